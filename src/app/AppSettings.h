@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The settings fixed at build time, each overridable per user by a vantora.ini in the app's config
+// folder (keys as the member names in snake case, e.g. portal_base_url). An override that is not an
+// allowed URL is reported on the console and ignored.
+struct AppSettings {
+    QString portalBaseUrl;         // ends with "/"
+    QString versionServiceUrl;
+    QString metadataApiBaseUrl;
+    QString metadataImageBaseUrl;
+    QString metadataApiKey;
+    QString placeholderImageUrl;
+    QString appVersion;            // fixed at build time, never overridden
+
+    static AppSettings builtIn();
+    static AppSettings load(const QString& iniPath);
+    static QString defaultIniPath();
+
+    // The settings in force: loaded from defaultIniPath() on first use, unless a test installed others.
+    static const AppSettings& current();
+    static void install(const AppSettings& settings);
+
+    // HTTPS anywhere, plain HTTP only to a loopback host.
+    static bool isAllowedUrl(const QUrl& url);
+};

@@ -1,0 +1,106 @@
+#include "Startup.h"
+
+#include "AppSettings.h"
+#include "core/AppError.h"
+#include "core/Logging.h"
+#include "core/PrefsHelper.h"
+#include "screens/player/PlaybackEngine.h"
+#include "screens/signin/PlaylistInputScreen.h"
+#include "ui/Navigator.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QStandardPaths>
+#include <QtDebug>
+#include <functional>
+
+namespace Startup {
+namespace {
+
+void registerService(const char* name, const std::function<QString()>& attempt) {
+    const QString error = attempt();
+    if (!error.isEmpty())
+        qInfo().noquote() << QStringLiteral("Failed to register %1: %2").arg(QLatin1String(name), error);
+}
+
+void showStartupError(QQmlApplicationEngine& engine, const QString& message) {
+    qInfo().noquote() << QStringLiteral("Vantora Player cannot start: %1").arg(message);
+    QObject* root = engine.rootObjects().value(0);
+    if (root)
+        root->setProperty("startupError", message);
+    else
+        QCoreApplication::exit(kStoreUnavailableExitCode);
+}
+
+} // namespace
+
+void registerPlatformServices() {
+    registerService("package information", [] {
+        QCoreApplication::setOrganizationName(QStringLiteral("Vantora"));
+        QCoreApplication::setApplicationName(QStringLiteral("Vantora Player"));
+        QCoreApplication::setApplicationVersion(AppSettings::builtIn().appVersion);
+        return QString();
+    });
+    registerService("data directories", [] {
+        for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppConfigLocation,
+                              QStandardPaths::CacheLocation}) {
+            const QString path = QStandardPaths::writableLocation(location);
+            if (path.isEmpty() || !QDir().mkpath(path))
+                return QStringLiteral("cannot create %1").arg(path.isEmpty() ? QStringLiteral("a data folder") : path);
+        }
+        return QString();
+    });
+    registerService("preferences store", [] {
+        return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))
+                   ? QString()
+                   : QStringLiteral("the SQLite driver of Qt SQL is not installed");
+    });
+    registerService("keep screen awake", [] {
+#ifdef Q_OS_WIN
+        return QString(); // SetThreadExecutionState needs no registration
+#else
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            return QStringLiteral("no session bus (%1)").arg(bus.lastError().message());
+        if (!bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.ScreenSaver")))
+            return QStringLiteral("the desktop offers no org.freedesktop.ScreenSaver service");
+        return QString();
+#endif
+    });
+}
+
+QCoro::Task<> run(QQmlApplicationEngine& engine) {
+    // Window control: the QML root window, with no option set beyond what the root itself declares.
+    engine.rootContext()->setContextProperty(QStringLiteral("navigator"), &Navigator::instance());
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vantora/app/Main.qml")));
+    if (engine.rootObjects().isEmpty()) {
+        qInfo().noquote() << "Vantora Player cannot start: the main window could not be created";
+        QCoreApplication::exit(1);
+        co_return;
+    }
+
+    try {
+        co_await PrefsHelper::init();
+    } catch (const AppError& e) {
+        showStartupError(engine, e.message());
+        co_return;
+    }
+
+    try {
+        PlaybackEngine::initialize();
+    } catch (const AppError& e) {
+        qInfo().noquote() << QStringLiteral("Playback will not work: %1").arg(e.message());
+    }
+
+    Navigator::instance().push(new PlaylistInputScreen());
+}
+
+} // namespace Startup

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "CatalogueEntry.h"
+#include "Channel.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// One catalogue (live channels, movies or series) in portal order, stored compactly: the texts of all
+// items live in one arena and each item is a small fixed record, because catalogues reach 200,000
+// items. Screens share a catalogue through CatalogueRef, so a category rewrite is seen by all of them.
+class Catalogue {
+public:
+    explicit Catalogue(CatalogueKind kind) : m_kind(kind) {}
+
+    CatalogueKind kind() const { return m_kind; }
+    qsizetype size() const { return qsizetype(m_records.size()); }
+    bool isEmpty() const { return m_records.empty(); }
+
+    Channel at(qsizetype index) const;
+    QString name(qsizetype index) const { return text(m_records[size_t(index)].name); }
+    qint64 streamId(qsizetype index) const { return m_records[size_t(index)].streamId; }
+    QString streamIcon(qsizetype index) const { return text(m_records[size_t(index)].icon); }
+    std::optional<QString> categoryId(qsizetype index) const;
+    std::optional<QString> added(qsizetype index) const;
+    // The name lower-cased by Unicode rules, as UTF-8, for search.
+    std::string_view searchName(qsizetype index) const { return view(m_records[size_t(index)].lowerName); }
+
+    void reserve(size_t items, size_t textBytes);
+    void append(const CatalogueEntry& entry);
+    // Replaces every categoryId that is a key of `idToName` by its value, in every item.
+    void replaceCategoryIds(const QHash<QString, QString>& idToName);
+
+    size_t memoryBytes() const;
+
+private:
+    struct Span {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+    static constexpr uint32_t kAbsent = UINT32_MAX;
+    struct Record {
+        Span name;
+        Span lowerName;
+        Span icon;
+        Span added;            // length kAbsent when absent
+        int64_t streamId = 0;
+        uint32_t categoryId = kAbsent; // index into m_categoryIds
+        uint16_t extension = 0;        // index into m_shortTexts
+        uint16_t streamType = 0;       // index into m_shortTexts
+    };
+
+    Span store(std::string_view text);
+    std::string_view view(Span span) const { return std::string_view(m_arena).substr(span.offset, span.length); }
+    QString text(Span span) const;
+    uint16_t shortText(std::string_view text);
+    uint32_t categoryIndex(std::string_view text);
+
+    CatalogueKind m_kind;
+    std::vector<Record> m_records;
+    std::string m_arena;
+    // Texts shared by many items (extensions, stream types, category ids) are kept once.
+    std::vector<QString> m_shortTexts;
+    std::vector<QString> m_categoryIds;
+    std::unordered_map<std::string, uint16_t> m_shortTextIndex;
+    std::unordered_map<std::string, uint32_t> m_categoryIndex;
+    std::string m_lowerScratch;
+};
+
+using CatalogueRef = std::shared_ptr<Catalogue>;

@@ -1,0 +1,100 @@
+#include "Logging.h"
+
+#include <QMutex>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+#include <cstdio>
+
+namespace Logging {
+namespace {
+
+const QString kMask = QStringLiteral("****");
+
+// mpv and Qt may log from their own threads, so the shared state is guarded.
+QMutex& lock() {
+    static QMutex m;
+    return m;
+}
+QStringList& secrets() {
+    static QStringList list;
+    return list;
+}
+Sink& sink() {
+    static Sink s;
+    return s;
+}
+
+void writeLine(const QString& line) {
+    Sink current;
+    {
+        QMutexLocker guard(&lock());
+        current = sink();
+    }
+    if (current) {
+        current(line);
+        return;
+    }
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void handler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    QString line = mask(message);
+    if (type == QtWarningMsg && !line.startsWith(QLatin1String("Warning")))
+        line.prepend(QStringLiteral("Warning: "));
+    else if (type == QtCriticalMsg || type == QtFatalMsg)
+        line.prepend(QStringLiteral("Error: "));
+    writeLine(line);
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+} // namespace
+
+void install() { qInstallMessageHandler(handler); }
+
+void registerSecret(const QString& secret) {
+    if (secret.isEmpty())
+        return;
+    QMutexLocker guard(&lock());
+    auto& list = secrets();
+    for (const QString& form : {secret, QString::fromLatin1(QUrl::toPercentEncoding(secret)),
+                                QString::fromLatin1(QUrl::toPercentEncoding(secret).toLower())}) {
+        if (!list.contains(form))
+            list.append(form);
+    }
+    // Longest first, so a secret that contains another is masked whole.
+    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+}
+
+void clearSecretsForTests() {
+    QMutexLocker guard(&lock());
+    secrets().clear();
+}
+
+QString mask(const QString& text) {
+    static const QRegularExpression queryValue(QStringLiteral("([?&](?:password|api_key)=)[^&#\\s\"']*"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    // <base>/<type>/<user>/<password>/<id>.<ext>, the stream URL form.
+    static const QRegularExpression streamPath(
+        QStringLiteral("(://[^/\\s]+/(?:[^/\\s]+/)*?(?:live|movie|series)/[^/\\s]+/)[^/\\s]+(/[^/\\s]*\\.)"));
+    QString out = text;
+    out.replace(queryValue, QStringLiteral("\\1") + kMask);
+    out.replace(streamPath, QStringLiteral("\\1") + kMask + QStringLiteral("\\2"));
+    QMutexLocker guard(&lock());
+    for (const QString& secret : std::as_const(secrets()))
+        out.replace(secret, kMask);
+    return out;
+}
+
+void setSink(Sink s) {
+    QMutexLocker guard(&lock());
+    sink() = std::move(s);
+}
+
+void resetSink() { setSink({}); }
+
+} // namespace Logging

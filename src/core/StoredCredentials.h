@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QCoroTask>
+#include <chrono>
+#include <optional>
+
+// The saved sign-in: "playlist_url", "playlist_username", "playlist_password" in the preferences store.
+// The password and the playlist URL (which holds it) are kept sealed (see ProtectedValues); a plain
+// value found there is read as it is and at once stored again sealed. A sealed value that can no longer
+// be opened reads as missing.
+class StoredCredentials {
+public:
+    struct Values {
+        std::optional<QString> userName;
+        std::optional<QString> password;
+    };
+
+    static QCoro::Task<Values> read();
+    static QCoro::Task<bool> isComplete();
+    static QCoro::Task<> save(QString userName, QString password);
+    static QCoro::Task<> clear();
+
+    // How long the OS credential store may take to answer before the key file is used instead.
+    static constexpr std::chrono::milliseconds kCredentialStoreTimeLimit{5000};
+    // Tests: forget the protection key loaded for the previous store.
+    static void resetForTests();
+};

@@ -1,0 +1,97 @@
+#include "PortalClient.h"
+
+#include "app/AppSettings.h"
+#include "core/DateFormat.h"
+
+#include <QUrl>
+
+PortalClient::PortalClient() : PortalClient(AppSettings::current().portalBaseUrl, &HttpClient::shared()) {}
+
+PortalClient::PortalClient(QString baseUrl, HttpClient* http) : m_base(std::move(baseUrl)), m_http(http) {}
+
+QString PortalClient::encode(const QString& value) {
+    // QUrl::toPercentEncoding leaves exactly the unreserved set (letters, digits, "-._~") as it is.
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString PortalClient::credentials(const QString& user, const QString& password) const {
+    return QStringLiteral("username=") + encode(user) + QStringLiteral("&password=") + encode(password);
+}
+
+QString PortalClient::liveStreamsUrl(const QString& user, const QString& password) const {
+    return m_base + QStringLiteral("player_api.php?") + credentials(user, password) +
+           QStringLiteral("&action=get_live_streams");
+}
+
+QString PortalClient::movieStreamsUrl(const QString& user, const QString& password) const {
+    return m_base + QStringLiteral("player_api.php?") + credentials(user, password) +
+           QStringLiteral("&action=get_vod_streams");
+}
+
+QString PortalClient::seriesListUrl(const QString& user, const QString& password) const {
+    return m_base + QStringLiteral("player_api.php?") + credentials(user, password) +
+           QStringLiteral("&action=get_series");
+}
+
+QString PortalClient::liveCategoriesUrl(const QString& user, const QString& password) const {
+    return m_base + QStringLiteral("player_api.php?action=get_live_categories&") + credentials(user, password);
+}
+
+QString PortalClient::movieCategoriesUrl(const QString& user, const QString& password) const {
+    return m_base + QStringLiteral("player_api.php?action=get_vod_categories&") + credentials(user, password);
+}
+
+QString PortalClient::seriesCategoriesUrl(const QString& user, const QString& password) const {
+    return m_base + QStringLiteral("player_api.php?action=get_series_categories&") + credentials(user, password);
+}
+
+QString PortalClient::movieInfoUrl(const QString& user, const QString& password, qint64 movieId) const {
+    return m_base + QStringLiteral("player_api.php?") + credentials(user, password) +
+           QStringLiteral("&action=get_vod_info&vod_id=") + QString::number(movieId);
+}
+
+QString PortalClient::seriesInfoUrl(const QString& user, const QString& password, qint64 seriesId) const {
+    return m_base + QStringLiteral("player_api.php?&action=get_series_info&series_id=") + QString::number(seriesId) +
+           QLatin1Char('&') + credentials(user, password);
+}
+
+QString PortalClient::shortEpgUrl(const QString& user, const QString& password, qint64 streamId) const {
+    // The base already ends with "/", so this path starts with two slashes, as the portal is used to.
+    return m_base + QStringLiteral("/player_api.php?") + credentials(user, password) +
+           QStringLiteral("&action=get_short_epg&stream_id=") + QString::number(streamId);
+}
+
+QString PortalClient::fullEpgUrl(const QString& user, const QString& password, qint64 streamId) const {
+    return m_base + QStringLiteral("player_api.php?") + credentials(user, password) +
+           QStringLiteral("&action=get_simple_data_table&stream_id=") + QString::number(streamId);
+}
+
+QString PortalClient::accountInfoUrl(const QString& user, const QString& password) const {
+    return m_base + QStringLiteral("player_api.php?") + credentials(user, password);
+}
+
+QString PortalClient::playlistUrl(const QString& user, const QString& password) const {
+    return m_base + QStringLiteral("get.php?") + credentials(user, password) +
+           QStringLiteral("&type=m3u_plus&output=ts");
+}
+
+QString PortalClient::streamUrl(const Channel& item, const QString& user, const QString& password) const {
+    return m_base + item.streamType.value_or(QString()) + QLatin1Char('/') + encode(user) + QLatin1Char('/') +
+           encode(password) + QLatin1Char('/') + QString::number(item.streamId) + QLatin1Char('.') +
+           item.containerExtension.value_or(QString());
+}
+
+QString PortalClient::catchupLiveUrl(const Channel& channel, const QString& user, const QString& password) const {
+    return m_base + QStringLiteral("live/") + encode(user) + QLatin1Char('/') + encode(password) + QLatin1Char('/') +
+           QString::number(channel.streamId) + QLatin1Char('.') + channel.containerExtension.value_or(QString());
+}
+
+QString PortalClient::catchupUrl(const QString& user, const QString& password, qint64 streamId,
+                                 const QDateTime& start, int minutes) const {
+    return m_base + QStringLiteral("streaming/timeshift.php?") + credentials(user, password) +
+           QStringLiteral("&stream=") + QString::number(streamId) + QStringLiteral("&start=") +
+           DateFormat::format(start.toLocalTime(), QStringLiteral("yyyy-MM-dd:HH:mm:ss")) +
+           QStringLiteral("&duration=") + QString::number(minutes);
+}
+
+QCoro::Task<HttpResponse> PortalClient::fetch(QString url) const { co_return co_await m_http->get(url); }
