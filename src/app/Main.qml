@@ -64,6 +64,7 @@ ApplicationWindow {
                 Accessible.name: text
             }
             Button {
+                objectName: "quitButton"
                 text: "Quit"
                 highlighted: true
                 Accessible.role: Accessible.Button

@@ -22,6 +22,7 @@ int main(int argc, char* argv[]) {
 
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::quit, &app, &QGuiApplication::quit);
+    QObject::connect(&engine, &QQmlApplicationEngine::exit, &app, &QGuiApplication::exit);
     Startup::run(engine);
     return app.exec();
 }

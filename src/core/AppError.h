@@ -24,6 +24,13 @@ public:
     QString text() const override { return QStringLiteral("NetworkError: ") + message(); }
 };
 
+// A request that ran past its time limit.
+class TimeoutError : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+    QString text() const override { return QStringLiteral("TimeoutException: ") + message(); }
+};
+
 // A body that cannot be decoded or parsed, or a value of the wrong JSON type.
 class FormatError : public AppError {
 public:

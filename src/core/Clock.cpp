@@ -11,12 +11,6 @@ SystemClock& systemClock() {
 }
 Clock* g_clock = nullptr;
 
-// A one-shot event a sleeping coroutine waits on.
-class WakeSignal : public QObject {
-    Q_OBJECT
-signals:
-    void fired();
-};
 } // namespace
 
 Clock& Clock::instance() { return g_clock ? *g_clock : systemClock(); }
@@ -31,12 +25,19 @@ QCoro::Task<> SystemClock::sleep(std::chrono::milliseconds delay) {
 
 ManualClock::ManualClock(qint64 startMs) : m_nowMs(startMs) {}
 
+struct ManualClock::Awaiter {
+    ManualClock* clock;
+    qint64 deadline;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> sleeper) {
+        clock->m_waits.push_back({deadline, clock->m_order++, sleeper});
+    }
+    void await_resume() const noexcept {}
+};
+
 QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds delay) {
-    auto* wake = new WakeSignal;
-    m_waits.push_back({m_nowMs + delay.count(), m_order++, wake});
     emit sleepStarted(delay.count());
-    co_await qCoro(wake, &WakeSignal::fired);
-    wake->deleteLater();
+    co_await Awaiter{this, m_nowMs + delay.count()};
 }
 
 qint64 ManualClock::nextDeadlineMs() const {
@@ -56,12 +57,10 @@ void ManualClock::advance(std::chrono::milliseconds by) {
         if (due == m_waits.end() || due->deadline > target)
             break;
         m_nowMs = std::max(m_nowMs, due->deadline);
-        QPointer<QObject> signal = due->signal;
+        const std::coroutine_handle<> sleeper = due->sleeper;
         m_waits.erase(due);
-        if (signal)
-            QMetaObject::invokeMethod(signal, "fired");
+        sleeper.resume();
     }
     m_nowMs = target;
 }
 
-#include "Clock.moc"

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QCoroTask>
 #include <chrono>
+#include <coroutine>
 #include <memory>
 
 // The one source of time: wall-clock now and awaitable waits. Tests install a ManualClock and move
@@ -30,7 +31,8 @@ public:
     QCoro::Task<> sleep(std::chrono::milliseconds delay) override;
 };
 
-// Time that moves only when told to. Pending sleeps end, in deadline order, as advance() passes them.
+// Time that moves only when told to. Pending sleeps end, in deadline order, as advance() passes them;
+// each sleeper resumes inside advance(), so a test sees its effects as soon as advance() returns.
 class ManualClock final : public QObject, public Clock {
     Q_OBJECT
 public:
@@ -52,8 +54,9 @@ private:
     struct Wait {
         qint64 deadline;
         quint64 order;
-        QPointer<QObject> signal;
+        std::coroutine_handle<> sleeper;
     };
+    struct Awaiter;
     qint64 m_nowMs;
     quint64 m_order = 0;
     std::vector<Wait> m_waits;

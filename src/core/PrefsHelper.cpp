@@ -56,7 +56,8 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const QString& filePath) {
 
     QSqlQuery query(db);
     // WAL with full sync: a commit is durable, and a killed process leaves the last committed state.
-    for (const char* statement : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+    // Secure delete: a value replaced by its protected form leaves no clear copy in freed pages.
+    for (const char* statement : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA secure_delete=ON",
                                   "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) "
                                   "WITHOUT ROWID"}) {
         if (!query.exec(QString::fromLatin1(statement)))
@@ -119,7 +120,9 @@ void PrefsStore::write(const QString& key, const std::optional<Value>& value) {
         // Bound as bytes and stored as TEXT: the UTF-8 goes in without a round trip through UTF-16.
         ok = query.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, value) VALUES (?, CAST(? AS TEXT))"));
         query.addBindValue(key);
-        query.addBindValue(std::get<QByteArray>(*value));
+        const QByteArray& text = std::get<QByteArray>(*value);
+        // An empty text must not be bound as NULL, which Qt does for an empty byte array.
+        query.addBindValue(text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text));
     }
     if (!ok || !query.exec()) {
         const QString why = describe(query.lastError());

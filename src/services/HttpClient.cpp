@@ -60,9 +60,12 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::optional<std::chrono
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     HttpResponse response;
     const bool timedOut = reply->property("timedOut").toBool();
-    if (timedOut || !status.isValid()) {
-        const QString why = timedOut ? QStringLiteral("the request timed out after %1 ms").arg(timeLimit->count())
-                                     : Logging::mask(reply->errorString());
+    if (timedOut) {
+        reply->deleteLater();
+        throw TimeoutError(QStringLiteral("Request timeout"));
+    }
+    if (!status.isValid()) {
+        const QString why = Logging::mask(reply->errorString());
         reply->deleteLater();
         throw NetworkError(why);
     }

@@ -1,7 +1,352 @@
 #include "PlaylistInputScreen.h"
 
+#include "app/AppSettings.h"
+#include "core/AppError.h"
+#include "core/Clock.h"
+#include "core/Logging.h"
+#include "core/PrefsHelper.h"
+#include "core/StoredCredentials.h"
+#include "screens/home/CategorySelectionScreen.h"
+#include "services/CatalogueDecoder.h"
+#include "services/HttpClient.h"
+#include "services/PortalClient.h"
+#include "ui/AppControl.h"
+#include "ui/Navigator.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+#include <QtDebug>
+
+namespace {
+
+const QString kCachedChannels = QStringLiteral("cached_channels");
+const QString kCachedMovies = QStringLiteral("cached_movies");
+const QString kCachedSeries = QStringLiteral("cached_series");
+const QString kCachedVersion = QStringLiteral("cached_version_response");
+const QString kVersionTimestamp = QStringLiteral("version_cache_timestamp");
+
+void line(const QString& text) { qInfo().noquote() << text; }
+
+QJsonObject parseObject(const QString& text) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw FormatError(error.errorString() + QStringLiteral(" at offset %1").arg(error.offset));
+    if (!document.isObject())
+        throw FormatError(QStringLiteral("The version answer is not a JSON object"));
+    return document.object();
+}
+
+QString textForm(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// A value of the version answer: missing or null gives the default, another JSON type is an error.
+QString textValue(const QJsonObject& object, const QString& key, const QString& fallback) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return fallback;
+    if (!value.isString())
+        throw FormatError(QStringLiteral("\"%1\" is not text").arg(key));
+    return value.toString();
+}
+
+bool boolValue(const QJsonObject& object, const QString& key, bool fallback) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return fallback;
+    if (!value.isBool())
+        throw FormatError(QStringLiteral("\"%1\" is not a boolean").arg(key));
+    return value.toBool();
+}
+
+} // namespace
+
 PlaylistInputScreen::PlaylistInputScreen(QObject* parent) : Screen(parent) {}
 
 QUrl PlaylistInputScreen::viewUrl() const {
     return QUrl(QStringLiteral("qrc:/qt/qml/Vantora/screens/signin/PlaylistInputScreenView.qml"));
 }
+
+QString PlaylistInputScreen::appVersion() const { return AppSettings::current().appVersion; }
+
+void PlaylistInputScreen::setUsername(const QString& text) {
+    if (text == m_username)
+        return;
+    m_username = text;
+    rebuild();
+}
+
+void PlaylistInputScreen::setPassword(const QString& text) {
+    if (text == m_password)
+        return;
+    m_password = text;
+    rebuild();
+}
+
+void PlaylistInputScreen::setObscurePassword(bool obscure) {
+    if (obscure == m_obscurePassword)
+        return;
+    m_obscurePassword = obscure;
+    rebuild();
+}
+
+void PlaylistInputScreen::start() { _checkAppVersion(); }
+
+void PlaylistInputScreen::startEntrance() {
+    if (m_entranceStarted)
+        return;
+    m_entranceStarted = true;
+    rebuild();
+}
+
+QCoro::Task<> PlaylistInputScreen::_checkAppVersion() {
+    QPointer<PlaylistInputScreen> self = this;
+    line(QStringLiteral("Version Checking Started =======>"));
+
+    enum class Outcome { Approve, Offline, Mismatch } outcome = Outcome::Approve;
+    QString version, downloadLink;
+    std::exception_ptr failure;
+    try {
+        PrefsStore& store = PrefsHelper::instance();
+        const AppSettings& settings = AppSettings::current();
+        const auto cached = store.getString(kCachedVersion);
+        const auto storedAt = store.getInt(kVersionTimestamp);
+        QJsonObject answer;
+        bool answered = true;
+        if (cached && storedAt && Clock::instance().nowMs() - *storedAt < kVersionCacheMs) {
+            line(QStringLiteral("✅ Loading version info from cache"));
+            answer = parseObject(*cached);
+            line(QStringLiteral("Cached Data: ") + textForm(answer));
+        } else {
+            line(QStringLiteral("Making HTTP request to: ") + Logging::maskUrl(settings.versionServiceUrl));
+            HttpResponse response;
+            HttpClient::Headers headers;
+            headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+            try {
+                response = co_await HttpClient::shared().get(settings.versionServiceUrl, kVersionTimeLimit, headers);
+            } catch (const TimeoutError&) {
+                line(QStringLiteral("⚠️ HTTP Request Timeout!"));
+                throw;
+            }
+            if (!self)
+                co_return;
+            const QString body = response.text();
+            line(QStringLiteral("Response Status Code: %1").arg(response.status));
+            line(QStringLiteral("Response Body: ") + body);
+            if (response.status != 200) {
+                line(QStringLiteral("⚠️ Non-200 status code: %1").arg(response.status));
+                line(QStringLiteral("Response body: ") + body);
+                answered = false;
+            } else {
+                answer = parseObject(body);
+                line(QStringLiteral("✅ Parsed Data: ") + textForm(answer));
+                co_await store.setString(kCachedVersion, body);
+                co_await store.setInt(kVersionTimestamp, Clock::instance().nowMs());
+                if (!self)
+                    co_return;
+            }
+        }
+        if (answered) {
+            version = textValue(answer, QStringLiteral("version"), QString());
+            const bool online = boolValue(answer, QStringLiteral("is_android_online"), true);
+            downloadLink = textValue(answer, QStringLiteral("android_doanload_link"), QString());
+            line(QStringLiteral("Server Version: ") + version);
+            line(QStringLiteral("App Version: ") + settings.appVersion);
+            line(QStringLiteral("Is Online: ") + (online ? QStringLiteral("true") : QStringLiteral("false")));
+            line(QStringLiteral("Download Link: ") + downloadLink);
+            if (!online) {
+                line(QStringLiteral("⚠️ Service is offline"));
+                outcome = Outcome::Offline;
+            } else if (version == settings.appVersion) {
+                line(QStringLiteral("✅ Version matched - proceeding"));
+            } else {
+                line(QStringLiteral("⚠️ Version mismatch - showing update dialog"));
+                outcome = Outcome::Mismatch;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const TimeoutError& e) {
+            line(QStringLiteral("❌ TimeoutException: ") + e.message());
+        } catch (...) {
+            line(QStringLiteral("❌ Error: ") + failureText(std::current_exception()));
+        }
+        outcome = Outcome::Approve;
+    }
+
+    switch (outcome) {
+    case Outcome::Offline:
+        rebuild();
+        _showTechnicalIssuesDialog();
+        break;
+    case Outcome::Mismatch:
+        m_versionApproved = false;
+        rebuild();
+        _showUpdateDialog(version, downloadLink);
+        break;
+    case Outcome::Approve:
+        m_versionApproved = true;
+        rebuild();
+        co_await _checkSavedCredentials();
+        break;
+    }
+}
+
+QCoro::Task<> PlaylistInputScreen::_checkSavedCredentials() {
+    if (!m_versionApproved)
+        co_return;
+    QPointer<PlaylistInputScreen> self = this;
+    bool complete = false;
+    StoredCredentials::Values saved;
+    try {
+        complete = co_await StoredCredentials::isComplete();
+        if (complete)
+            saved = co_await StoredCredentials::read();
+    } catch (...) {
+        line(QStringLiteral("Could not read the saved sign-in: ") + failureText(std::current_exception()));
+        complete = false;
+    }
+    if (!self)
+        co_return;
+    if (!complete || !saved.userName || !saved.password) {
+        m_autoSignInPending = false;
+        rebuild();
+        startEntrance();
+        co_return;
+    }
+    m_username = *saved.userName;
+    m_password = *saved.password;
+    rebuild();
+    _loadPlaylist();
+}
+
+QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
+    if (!m_versionApproved)
+        co_return;
+    QPointer<PlaylistInputScreen> self = this;
+    const QString user = m_username.trimmed();
+    const QString password = m_password.trimmed();
+    if (user.isEmpty() || password.isEmpty()) {
+        m_errorMessage = QStringLiteral("Please enter both username and password");
+        m_isLoading = false;
+        rebuild();
+        co_return;
+    }
+    m_isLoading = true;
+    m_errorMessage.clear();
+    rebuild();
+
+    CatalogueRef live, movies, series;
+    bool refused = false;
+    std::exception_ptr failure;
+    try {
+        co_await StoredCredentials::save(user, password);
+        if (!self)
+            co_return;
+        PrefsStore& store = PrefsHelper::instance();
+        const auto cachedLive = store.getUtf8(kCachedChannels);
+        const auto cachedMovies = store.getUtf8(kCachedMovies);
+        const auto cachedSeries = store.getUtf8(kCachedSeries);
+        if (!cachedLive || !cachedMovies || !cachedSeries) {
+            line(QStringLiteral("Loading playlist from server"));
+            co_await fetchCatalogues(user, password, live, movies, series, refused);
+            if (!self)
+                co_return;
+        } else {
+            line(QStringLiteral("Loading from cache"));
+            live = decodeCatalogue(CatalogueKind::Live, *cachedLive);
+            movies = decodeCatalogue(CatalogueKind::Movie, *cachedMovies);
+            series = decodeCatalogue(CatalogueKind::Series, *cachedSeries);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    if (refused || failure) {
+        m_errorMessage = refused ? QStringLiteral("Failed to load playlist data. Check your credentials.")
+                                 : QStringLiteral("Error loading playlist: ") + failureText(failure);
+        m_isLoading = false;
+        rebuild();
+        // The form must appear with the message, also after a failed automatic sign-in.
+        startEntrance();
+        co_return;
+    }
+    Navigator::instance().replaceTop(new CategorySelectionScreen(live, movies, series));
+}
+
+QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString password, CatalogueRef& live,
+                                                   CatalogueRef& movies, CatalogueRef& series, bool& refused) {
+    const PortalClient portal;
+    const HttpResponse liveResponse = co_await portal.fetch(portal.liveStreamsUrl(user, password));
+    const HttpResponse movieResponse = co_await portal.fetch(portal.movieStreamsUrl(user, password));
+    const HttpResponse seriesResponse = co_await portal.fetch(portal.seriesListUrl(user, password));
+    if (liveResponse.status != 200 || movieResponse.status != 200 || seriesResponse.status != 200) {
+        refused = true;
+        co_return;
+    }
+    const QByteArray liveText = liveResponse.utf8();
+    const QByteArray movieText = movieResponse.utf8();
+    const QByteArray seriesText = seriesResponse.utf8();
+    // Parsed before they are cached: an answer that is not a catalogue never lands in the cache, where it
+    // would fail every later sign-in until the catalogue refresh.
+    live = decodeCatalogue(CatalogueKind::Live, liveText);
+    movies = decodeCatalogue(CatalogueKind::Movie, movieText);
+    series = decodeCatalogue(CatalogueKind::Series, seriesText);
+    PrefsStore& store = PrefsHelper::instance();
+    co_await store.setUtf8(kCachedChannels, liveText);
+    co_await store.setUtf8(kCachedMovies, movieText);
+    co_await store.setUtf8(kCachedSeries, seriesText);
+}
+
+void PlaylistInputScreen::_showUpdateDialog(const QString& version, const QString& downloadLink) {
+    m_latestVersion = version;
+    m_downloadLink = downloadLink;
+    m_updateNoticeOpen = true;
+    rebuild();
+}
+
+void PlaylistInputScreen::_showDownloadDialog(const QString& downloadLink) {
+    m_downloadLink = downloadLink;
+    m_downloadNoticeOpen = true;
+    rebuild();
+}
+
+void PlaylistInputScreen::_showTechnicalIssuesDialog() {
+    m_technicalIssuesNoticeOpen = true;
+    rebuild();
+}
+
+void PlaylistInputScreen::updatePressed() {
+    if (m_downloadLink.isEmpty())
+        exitApp();
+    else
+        _showDownloadDialog(m_downloadLink);
+}
+
+void PlaylistInputScreen::copyDownloadLink() {
+    AppControl::instance().copyToClipboard(m_downloadLink);
+    Toaster::instance().show(QStringLiteral("Link copied to clipboard!"));
+}
+
+void PlaylistInputScreen::closeDownloadNotice() {
+    m_downloadNoticeOpen = false;
+    rebuild();
+}
+
+void PlaylistInputScreen::retryVersionCheck() {
+    m_technicalIssuesNoticeOpen = false;
+    rebuild();
+    _checkAppVersion();
+}
+
+void PlaylistInputScreen::exitApp() { AppControl::instance().quit(); }

@@ -1,15 +1,99 @@
 #pragma once
 
+#include "core/Catalogue.h"
 #include "ui/Screen.h"
 
+#include <QCoroTask>
+#include <QJsonObject>
 #include <QtQml/qqmlregistration.h>
 
-// The sign-in screen: the first screen of the app and the one that sign-out returns to.
+// The sign-in screen: checks the app version, signs in with a saved sign-in or the typed one, loads
+// the three catalogues (from the cache or the portal) and hands them to the home screen.
 class PlaylistInputScreen : public Screen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
+    Q_PROPERTY(bool autoSignInPending READ autoSignInPending NOTIFY changed)
+    Q_PROPERTY(bool obscurePassword READ obscurePassword WRITE setObscurePassword NOTIFY changed)
+    Q_PROPERTY(bool versionApproved READ versionApproved NOTIFY changed)
+    // The form's entrance has been started (it fades and slides in once, and stays).
+    Q_PROPERTY(bool entranceStarted READ entranceStarted NOTIFY changed)
+    // Notices of the version check; the download notice opens over the update notice.
+    Q_PROPERTY(bool updateNoticeOpen READ updateNoticeOpen NOTIFY changed)
+    Q_PROPERTY(bool downloadNoticeOpen READ downloadNoticeOpen NOTIFY changed)
+    Q_PROPERTY(bool technicalIssuesNoticeOpen READ technicalIssuesNoticeOpen NOTIFY changed)
+    Q_PROPERTY(QString latestVersion READ latestVersion NOTIFY changed)
+    Q_PROPERTY(QString downloadLink READ downloadLink NOTIFY changed)
+    Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+
 public:
     explicit PlaylistInputScreen(QObject* parent = nullptr);
     QUrl viewUrl() const override;
+
+    bool isLoading() const { return m_isLoading; }
+    QString errorMessage() const { return m_errorMessage; }
+    QString username() const { return m_username; }
+    void setUsername(const QString& text);
+    QString password() const { return m_password; }
+    void setPassword(const QString& text);
+    bool autoSignInPending() const { return m_autoSignInPending; }
+    bool obscurePassword() const { return m_obscurePassword; }
+    void setObscurePassword(bool obscure);
+    bool versionApproved() const { return m_versionApproved; }
+    bool entranceStarted() const { return m_entranceStarted; }
+    bool updateNoticeOpen() const { return m_updateNoticeOpen; }
+    bool downloadNoticeOpen() const { return m_downloadNoticeOpen; }
+    bool technicalIssuesNoticeOpen() const { return m_technicalIssuesNoticeOpen; }
+    QString latestVersion() const { return m_latestVersion; }
+    QString downloadLink() const { return m_downloadLink; }
+    QString appVersion() const;
+
+    // Screen start: runs the version check (without waiting for it).
+    void start();
+
+    QCoro::Task<> _checkAppVersion();
+    QCoro::Task<> _checkSavedCredentials();
+    QCoro::Task<> _loadPlaylist();
+
+    // View actions.
+    Q_INVOKABLE void startStreaming() { _loadPlaylist(); }
+    Q_INVOKABLE void toggleObscurePassword() { setObscurePassword(!m_obscurePassword); }
+    Q_INVOKABLE void updatePressed();
+    Q_INVOKABLE void copyDownloadLink();
+    Q_INVOKABLE void closeDownloadNotice();
+    Q_INVOKABLE void retryVersionCheck();
+    Q_INVOKABLE void exitApp();
+
+    static constexpr qint64 kVersionCacheMs = 172'800'000; // 48 hours
+    static constexpr std::chrono::milliseconds kVersionTimeLimit{10'000};
+
+signals:
+    void changed();
+
+private:
+    void rebuild() { emit changed(); }
+    void startEntrance();
+    void _showUpdateDialog(const QString& version, const QString& downloadLink);
+    void _showDownloadDialog(const QString& downloadLink);
+    void _showTechnicalIssuesDialog();
+    QCoro::Task<> fetchCatalogues(QString user, QString password, CatalogueRef& live, CatalogueRef& movies,
+                                  CatalogueRef& series, bool& refused);
+
+    bool m_isLoading = false;
+    QString m_errorMessage;
+    QString m_username;
+    QString m_password;
+    bool m_autoSignInPending = true;
+    bool m_obscurePassword = true;
+    bool m_versionApproved = false;
+    bool m_entranceStarted = false;
+    bool m_updateNoticeOpen = false;
+    bool m_downloadNoticeOpen = false;
+    bool m_technicalIssuesNoticeOpen = false;
+    QString m_latestVersion;
+    QString m_downloadLink;
 };

@@ -1,0 +1,133 @@
+#include "core/AppError.h"
+#include "core/PrefsHelper.h"
+
+#include "support/Await.h"
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class PrefsTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void instanceBeforeInitFails() {
+        PrefsHelper::resetForTests();
+        try {
+            PrefsHelper::instance();
+            QFAIL("instance() answered before init()");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), QStringLiteral("PrefsHelper not initialized. Call PrefsHelper.init() in main()"));
+        }
+        awaitTask(PrefsHelper::init(path("held.sqlite")));
+        QCOMPARE(PrefsHelper::instance().filePath(), path("held.sqlite"));
+        PrefsHelper::resetForTests();
+    }
+
+    void valuesSurviveReopening() {
+        const QString file = path("values.sqlite");
+        const QString text = QStringLiteral("Été ┃FR┃ 日本語 \U0001F3AC \"quoted\" \\ back");
+        {
+            auto store = PrefsStore::open(file);
+            awaitTask(store->setString("text", text));
+            awaitTask(store->setString("empty", QString()));
+            awaitTask(store->setInt("max", std::numeric_limits<qint64>::max()));
+            awaitTask(store->setInt("min", std::numeric_limits<qint64>::min()));
+            awaitTask(store->setString("gone", "x"));
+            awaitTask(store->remove("gone"));
+            awaitTask(store->setString("replaced", "first"));
+            awaitTask(store->setInt("replaced", 7));
+            QCOMPARE(store->getString("text"), text);
+        }
+        auto store = PrefsStore::open(file);
+        QCOMPARE(store->getString("text"), text);
+        QCOMPARE(store->getString("empty"), QString(""));
+        QVERIFY(store->contains("empty"));
+        QCOMPARE(store->getInt("max"), std::numeric_limits<qint64>::max());
+        QCOMPARE(store->getInt("min"), std::numeric_limits<qint64>::min());
+        QVERIFY(!store->contains("gone"));
+        QCOMPARE(store->getInt("replaced"), 7);
+        QCOMPARE(store->getString("replaced"), std::nullopt); // a text read of an integer finds no text
+        QCOMPARE(store->getUtf8("text"), text.toUtf8());
+    }
+
+    void unopenableStoreIsAClearError_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QFile blocker(path("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QFile garbage(path("garbage.sqlite"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(8192, '\x5a'));
+        garbage.close();
+        QDir().mkpath(path("folder.sqlite"));
+        QTest::newRow("folder is a file") << path("blocker/prefs.sqlite") << "cannot create the folder";
+        QTest::newRow("not a database") << path("garbage.sqlite") << "not a database";
+        QTest::newRow("a folder") << path("folder.sqlite") << "not a file";
+    }
+    void unopenableStoreIsAClearError() {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        PrefsHelper::resetForTests();
+        try {
+            awaitTask(PrefsHelper::init(file));
+            QFAIL("the store opened");
+        } catch (const StoreError& e) {
+            QVERIFY2(e.message().startsWith("Could not open the preferences store " + file), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(AppError, PrefsHelper::instance());
+    }
+
+    void failedWriteChangesNothing() {
+        const QString file = path("locked.sqlite");
+        auto store = PrefsStore::open(file);
+        awaitTask(store->setString("key", "before"));
+        {
+            // Another process holding the write lock makes our write fail.
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "locker");
+            other.setDatabaseName(file);
+            other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec("BEGIN IMMEDIATE"));
+            QVERIFY_THROWS_EXCEPTION(StoreError, awaitTask(store->setString("key", "after")));
+            QVERIFY_THROWS_EXCEPTION(StoreError, awaitTask(store->remove("key")));
+            QCOMPARE(store->getString("key"), QString("before"));
+            lock.exec("ROLLBACK");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("locker");
+        awaitTask(store->setString("key", "after"));
+        QCOMPARE(PrefsStore::open(file)->getString("key"), QString("after"));
+    }
+
+    void killedWriterLeavesAWholeValue() {
+        const QString file = path("crash.sqlite");
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QProcess writer;
+            writer.start(PREFS_CRASH_WRITER, {file});
+            QVERIFY(writer.waitForStarted());
+            // Let it write a few rounds, then kill it at an arbitrary point of a write.
+            QByteArray rounds;
+            QTRY_VERIFY_WITH_TIMEOUT((rounds += writer.readAllStandardOutput()).count('\n') >= 2, 20000);
+            QTest::qWait(300 + attempt * 170);
+            writer.kill();
+            QVERIFY(writer.waitForFinished());
+            auto store = PrefsStore::open(file);
+            const auto big = store->getString("big");
+            QVERIFY(big.has_value());
+            QCOMPARE(big->size(), 2 * 1024 * 1024);
+            QCOMPARE(big->count(big->at(0)), big->size());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(PrefsTest)
+#include "tst_prefs.moc"
