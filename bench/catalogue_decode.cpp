@@ -130,9 +130,7 @@ struct List {
     QByteArray body;
 };
 
-CatalogueRef decode(const List& list) {
-    return decodeCatalogue(list.kind, list.body);
-}
+CatalogueRef decode(CatalogueDecoder& decoder, const List& list) { return decoder.decode(list.kind, list.body); }
 
 // simdjson alone, as decodeCatalogue calls it (unpadded input, so it is copied); a new parser per list
 // unless one is passed in. Returns the element count so the parse cannot be optimised away.
@@ -180,6 +178,8 @@ int main(int argc, char** argv) {
     for (List& list : lists) {
         list.body = generateCatalogueJson(list.shape, list.count, options.seed);
         list.body.squeeze();
+        // Bodies arrive from the network and the store with spare room, so the parser reads them in place.
+        CatalogueDecoder::reservePadding(list.body);
         totalBytes += list.body.size();
         totalItems += list.count;
     }
@@ -201,9 +201,11 @@ int main(int argc, char** argv) {
     const long long heapBefore = heapInUseBytes();
     std::array<CatalogueRef, 3> held;
     std::array<double, 3> coldMs{};
+    // One decoder for the three lists, as a sign-in uses it, released before memory is measured.
+    auto coldDecoder = std::make_unique<CatalogueDecoder>();
     for (size_t i = 0; i < lists.size(); ++i) {
         const auto start = Clock::now();
-        held[i] = decode(lists[i]);
+        held[i] = decode(*coldDecoder, lists[i]);
         coldMs[i] = millisecondsSince(start);
         if (held[i]->size() != lists[i].count) {
             std::fprintf(stderr, "the %s catalogue has %lld items, expected %d\n", lists[i].label,
@@ -211,6 +213,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    coldDecoder.reset();
     const long long residentHeld = residentBytes();
     const long long heapHeld = heapInUseBytes();
     const auto trimStart = Clock::now();
@@ -245,14 +248,15 @@ int main(int argc, char** argv) {
     for (CatalogueRef& catalogue : held)
         catalogue.reset();
 
-    // ---- Warm timings. ----
+    // ---- Warm timings: one decoder kept across runs, its parser buffers warm. ----
+    CatalogueDecoder warmDecoder;
     std::vector<double> allMs, listMs[3];
     for (int run = 0; run < options.warmup + options.runs; ++run) {
         std::array<CatalogueRef, 3> results;
         std::array<double, 3> ms{};
         for (size_t i = 0; i < lists.size(); ++i) {
             const auto start = Clock::now();
-            results[i] = decode(lists[i]);
+            results[i] = decode(warmDecoder, lists[i]);
             ms[i] = millisecondsSince(start);
         }
         if (run < options.warmup)

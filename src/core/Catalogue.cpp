@@ -3,19 +3,56 @@
 #include "AppError.h"
 
 namespace {
-bool isAscii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-bool hasUpperAscii(std::string_view s) {
-    for (char c : s)
-        if (c >= 'A' && c <= 'Z')
-            return true;
-    return false;
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(char(cp));
+    } else if (cp < 0x800) {
+        out.push_back(char(0xC0 | (cp >> 6)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(char(0xE0 | (cp >> 12)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (cp >> 18)));
+        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    }
 }
 } // namespace
+
+void foldForSearch(std::string_view s, std::string& out) {
+    out.clear();
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            out.push_back(b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : char(b));
+            ++i;
+            continue;
+        }
+        const size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        if (n == 1 || i + n > s.size()) { // not a lead byte: keep it as it is
+            out.push_back(char(b));
+            ++i;
+            continue;
+        }
+        char32_t cp = b & (0x3F >> (n - 1));
+        for (size_t k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        appendUtf8(out, QChar::toLower(cp));
+        i += n;
+    }
+}
+
+QByteArray foldForSearch(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    std::string folded;
+    foldForSearch(std::string_view(utf8.constData(), size_t(utf8.size())), folded);
+    return QByteArray(folded.data(), qsizetype(folded.size()));
+}
 
 QString Catalogue::text(Span span) const {
     const std::string_view v = view(span);
@@ -63,45 +100,34 @@ Catalogue::Span Catalogue::store(std::string_view text) {
 }
 
 uint16_t Catalogue::shortText(std::string_view text) {
-    const auto it = m_shortTextIndex.find(std::string(text));
-    if (it != m_shortTextIndex.end())
-        return it->second;
+    for (size_t i = 0; i < m_shortTextKeys.size(); ++i)
+        if (m_shortTextKeys[i] == text)
+            return uint16_t(i);
     if (m_shortTexts.size() >= UINT16_MAX)
         throw FormatError(QStringLiteral("The catalogue has too many different stream types or extensions"));
-    const auto index = uint16_t(m_shortTexts.size());
     m_shortTexts.push_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    m_shortTextIndex.emplace(std::string(text), index);
-    return index;
+    m_shortTextKeys.emplace_back(text);
+    return uint16_t(m_shortTexts.size() - 1);
 }
 
 uint32_t Catalogue::categoryIndex(std::string_view text) {
-    const auto it = m_categoryIndex.find(std::string(text));
+    if (m_lastCategory != kAbsent && categoryKey(m_lastCategory) == text)
+        return m_lastCategory;
+    const auto it = m_categoryIndex.find(text);
     if (it != m_categoryIndex.end())
-        return it->second;
+        return m_lastCategory = it->second;
     const auto index = uint32_t(m_categoryIds.size());
     m_categoryIds.push_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
     m_categoryIndex.emplace(std::string(text), index);
-    return index;
+    m_categoryKeys.push_back(std::string(text));
+    return m_lastCategory = index;
 }
 
 void Catalogue::append(const CatalogueEntry& entry) {
     Record r;
     r.name = store(entry.name);
-    if (isAscii(entry.name)) {
-        if (!hasUpperAscii(entry.name)) {
-            r.lowerName = r.name;
-        } else {
-            m_lowerScratch.assign(entry.name);
-            for (char& c : m_lowerScratch)
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
-            r.lowerName = store(m_lowerScratch);
-        }
-    } else {
-        const QByteArray lower =
-            QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size())).toLower().toUtf8();
-        r.lowerName = store(std::string_view(lower.constData(), size_t(lower.size())));
-    }
+    foldForSearch(entry.name, m_lowerScratch);
+    r.lowerName = m_lowerScratch == entry.name ? r.name : store(m_lowerScratch);
     r.icon = store(entry.streamIcon);
     r.added = entry.added ? store(*entry.added) : Span{0, kAbsent};
     r.streamId = entry.streamId;
@@ -118,7 +144,10 @@ void Catalogue::replaceCategoryIds(const QHash<QString, QString>& idToName) {
         if (it != idToName.cend())
             value = *it;
     }
-    m_categoryIndex.clear(); // only used while appending; stale after a rewrite
+    // The lookups used while appending name the ids as they were; they are stale after a rewrite.
+    m_categoryIndex.clear();
+    m_categoryKeys.clear();
+    m_lastCategory = kAbsent;
 }
 
 size_t Catalogue::memoryBytes() const {

@@ -67,9 +67,21 @@ private:
     // Texts shared by many items (extensions, stream types, category ids) are kept once.
     std::vector<QString> m_shortTexts;
     std::vector<QString> m_categoryIds;
-    std::unordered_map<std::string, uint16_t> m_shortTextIndex;
-    std::unordered_map<std::string, uint32_t> m_categoryIndex;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> m_categoryIndex;
+    std::vector<std::string> m_shortTextKeys; // a handful of extensions and stream types: scanned
+    std::vector<std::string> m_categoryKeys;  // the ids as decoded, by index
+    std::string_view categoryKey(uint32_t index) const { return m_categoryKeys[index]; }
     std::string m_lowerScratch;
+    uint32_t m_lastCategory = kAbsent;        // portals list items category by category
 };
 
 using CatalogueRef = std::shared_ptr<Catalogue>;
+
+// The search form of a text: lower-cased by Unicode rules, code point by code point, as UTF-8. Names
+// and queries both go through it, so a query matches a name when its folded form is inside the name's.
+void foldForSearch(std::string_view utf8, std::string& out);
+QByteArray foldForSearch(const QString& text);

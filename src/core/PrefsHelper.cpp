@@ -16,6 +16,15 @@ std::unique_ptr<PrefsStore>& heldStore() {
     return store;
 }
 
+// Cached catalogues are read straight from these bytes by the JSON parser, which needs a little
+// readable room after the text to parse it in place.
+QByteArray withSpareRoom(QByteArray text) {
+    QByteArray copy;
+    copy.reserve(text.size() + 64);
+    copy.append(text);
+    return copy;
+}
+
 QString describe(const QSqlError& error) {
     QString text = error.databaseText();
     if (text.isEmpty())
@@ -71,7 +80,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const QString& filePath) {
         if (type == QLatin1String("integer"))
             store->m_values.insert(key, query.value(2).toLongLong());
         else if (type == QLatin1String("text") || type == QLatin1String("blob"))
-            store->m_values.insert(key, query.value(3).toByteArray());
+            store->m_values.insert(key, withSpareRoom(query.value(3).toByteArray()));
     }
     return store;
 }
@@ -148,6 +157,8 @@ QCoro::Task<> PrefsStore::setString(QString key, QString value) {
 }
 
 QCoro::Task<> PrefsStore::setUtf8(QString key, QByteArray utf8Text) {
+    if (utf8Text.capacity() - utf8Text.size() < 64)
+        utf8Text = withSpareRoom(std::move(utf8Text));
     write(key, Value(std::move(utf8Text)));
     co_return;
 }

@@ -13,18 +13,31 @@ QString listName(CatalogueKind kind) { return QString::fromLatin1(catalogueListN
 }
 } // namespace
 
-CatalogueRef decodeCatalogue(CatalogueKind kind, const QByteArray& utf8Body) {
-    // The DOM parser picks the fastest SIMD kernel of this CPU at run time and validates the whole text.
-    simdjson::dom::parser parser;
+const qsizetype CatalogueDecoder::kBodyPadding = simdjson::SIMDJSON_PADDING;
+
+CatalogueDecoder::CatalogueDecoder() : m_parser(std::make_unique<simdjson::dom::parser>()) {}
+CatalogueDecoder::~CatalogueDecoder() = default;
+
+void CatalogueDecoder::reservePadding(QByteArray& body) {
+    if (body.capacity() - body.size() < kBodyPadding)
+        body.reserve(body.size() + kBodyPadding);
+}
+
+CatalogueRef CatalogueDecoder::decode(CatalogueKind kind, const QByteArray& utf8Body) {
+    // The DOM parser picks the fastest SIMD kernel of this CPU at run time and validates the whole
+    // text, values under keys the app does not read included.
+    const bool padded = utf8Body.capacity() - utf8Body.size() >= kBodyPadding;
     simdjson::dom::element document;
-    if (auto error = parser.parse(utf8Body.constData(), size_t(utf8Body.size()), true).get(document))
+    if (auto error = m_parser->parse(utf8Body.constData(), size_t(utf8Body.size()), !padded).get(document))
         notJson(kind, error);
     if (document.type() != simdjson::dom::element_type::ARRAY)
         throw FormatError(QStringLiteral("The %1 is not a JSON array").arg(listName(kind)));
     const simdjson::dom::array array = document.get_array().value_unsafe();
 
     auto catalogue = std::make_shared<Catalogue>(kind);
-    catalogue->reserve(array.size(), size_t(utf8Body.size()) / 3);
+    // About 40 % of a list's bytes are kept (names, search names, images); reserving that avoids
+    // regrowing the text arena through the load.
+    catalogue->reserve(array.size(), size_t(utf8Body.size()) * 2 / 5);
     CatalogueEntry entry;
     std::string scratch;
     qsizetype index = 0;
@@ -38,4 +51,8 @@ CatalogueRef decodeCatalogue(CatalogueKind kind, const QByteArray& utf8Body) {
         ++index;
     }
     return catalogue;
+}
+
+CatalogueRef decodeCatalogue(CatalogueKind kind, const QByteArray& utf8Body) {
+    return CatalogueDecoder().decode(kind, utf8Body);
 }

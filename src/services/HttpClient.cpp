@@ -14,6 +14,12 @@
 QString HttpResponse::text() const { return ResponseText::decode(body, contentType); }
 QByteArray HttpResponse::utf8() const { return ResponseText::decodeToUtf8(body, contentType); }
 
+namespace {
+// Catalogue bodies are tens of megabytes; spare room at their end lets the JSON parser read them in
+// place instead of copying them.
+constexpr qsizetype kSpareBytes = 64;
+} // namespace
+
 HttpClient::HttpClient(QObject* parent) : QObject(parent) {
     m_network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
@@ -71,6 +77,7 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::optional<std::chrono
     }
     response.status = status.toInt();
     response.body = reply->readAll();
+    response.body.reserve(response.body.size() + kSpareBytes);
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (response.contentType.isEmpty())
         response.contentType = reply->rawHeader("Content-Type");

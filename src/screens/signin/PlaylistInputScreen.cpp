@@ -262,9 +262,10 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
                 co_return;
         } else {
             line(QStringLiteral("Loading from cache"));
-            live = decodeCatalogue(CatalogueKind::Live, *cachedLive);
-            movies = decodeCatalogue(CatalogueKind::Movie, *cachedMovies);
-            series = decodeCatalogue(CatalogueKind::Series, *cachedSeries);
+            CatalogueDecoder decoder;
+            live = decoder.decode(CatalogueKind::Live, *cachedLive);
+            movies = decoder.decode(CatalogueKind::Movie, *cachedMovies);
+            series = decoder.decode(CatalogueKind::Series, *cachedSeries);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -299,9 +300,10 @@ QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString passwor
     const QByteArray seriesText = seriesResponse.utf8();
     // Parsed before they are cached: an answer that is not a catalogue never lands in the cache, where it
     // would fail every later sign-in until the catalogue refresh.
-    live = decodeCatalogue(CatalogueKind::Live, liveText);
-    movies = decodeCatalogue(CatalogueKind::Movie, movieText);
-    series = decodeCatalogue(CatalogueKind::Series, seriesText);
+    CatalogueDecoder decoder;
+    live = decoder.decode(CatalogueKind::Live, liveText);
+    movies = decoder.decode(CatalogueKind::Movie, movieText);
+    series = decoder.decode(CatalogueKind::Series, seriesText);
     PrefsStore& store = PrefsHelper::instance();
     co_await store.setUtf8(kCachedChannels, liveText);
     co_await store.setUtf8(kCachedMovies, movieText);
