@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Vantora
 
 // The application root: the window, its theme and the stack of screens that follows the Navigator.
 ApplicationWindow {
@@ -22,8 +23,7 @@ ApplicationWindow {
         id: screenHost
         Loader {
             required property var screen
-            source: screen ? screen.viewUrl : ""
-            onLoaded: item.screen = screen
+            Component.onCompleted: setSource(screen.viewUrl, { screen: screen })
             Component.onDestruction: navigator.viewDestroyed(screen)
         }
     }
@@ -41,6 +41,8 @@ ApplicationWindow {
         function onReplaced(screen) { stack.replace(stack.currentItem, screenHost, { screen: screen }) }
         function onPopped() { stack.pop() }
     }
+
+    Toast {}
 
     Pane {
         anchors.fill: parent

@@ -79,6 +79,7 @@ void registerPlatformServices() {
 
 QCoro::Task<> run(QQmlApplicationEngine& engine) {
     // Window control: the QML root window, with no option set beyond what the root itself declares.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.rootContext()->setContextProperty(QStringLiteral("navigator"), &Navigator::instance());
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vantora/app/Main.qml")));
     if (engine.rootObjects().isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -181,6 +182,12 @@ QCoro::Task<> PrefsHelper::init(QString filePath) {
     if (heldStore())
         co_return;
     heldStore() = PrefsStore::open(filePath.isEmpty() ? defaultFilePath() : filePath);
+    // Closed with the application object, while Qt SQL still exists (static destruction is too late).
+    static bool closeRegistered = false;
+    if (!closeRegistered) {
+        closeRegistered = true;
+        qAddPostRoutine([] { heldStore().reset(); });
+    }
 }
 
 PrefsStore& PrefsHelper::instance() {

@@ -19,6 +19,7 @@ void Navigator::push(Screen* screen) {
     m_stack.append(screen);
     emit pushed(screen);
     emit depthChanged();
+    screen->start();
 }
 
 void Navigator::replaceTop(Screen* screen) {
@@ -29,6 +30,7 @@ void Navigator::replaceTop(Screen* screen) {
     emit depthChanged();
     if (old)
         retire(old);
+    screen->start();
 }
 
 void Navigator::pop() {

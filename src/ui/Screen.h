@@ -12,5 +12,7 @@ class Screen : public QObject {
 public:
     using QObject::QObject;
     virtual QUrl viewUrl() const = 0;
+    // Called by the Navigator once the screen is on the stack (and its view, if any, exists).
+    virtual void start() {}
     virtual void dispose() {}
 };

@@ -53,7 +53,7 @@ public:
     QString appVersion() const;
 
     // Screen start: runs the version check (without waiting for it).
-    void start();
+    void start() override;
 
     QCoro::Task<> _checkAppVersion();
     QCoro::Task<> _checkSavedCredentials();

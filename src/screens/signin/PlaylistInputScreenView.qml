@@ -1,26 +1,295 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Vantora
 
+// The sign-in screen: the full-screen loading card during an automatic sign-in, otherwise the form,
+// which fades and slides in once the version check has let the user sign in.
 Item {
     id: view
     required property var screen
 
-    Rectangle {
+    // Background: a dark diagonal gradient, top left to bottom right.
+    Shape {
         anchors.fill: parent
-        gradient: Gradient {
-            orientation: Gradient.Vertical
-            GradientStop { position: 0.0; color: "#0f172a" }
-            GradientStop { position: 1.0; color: "#1e1b4b" }
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: LinearGradient {
+                x1: 0; y1: 0
+                x2: view.width; y2: view.height
+                GradientStop { position: 0; color: Theme.signInTop }
+                GradientStop { position: 0.55; color: "#111827" }
+                GradientStop { position: 1; color: Theme.signInBottom }
+            }
+            startX: 0; startY: 0
+            PathLine { x: view.width; y: 0 }
+            PathLine { x: view.width; y: view.height }
+            PathLine { x: 0; y: view.height }
+            PathLine { x: 0; y: 0 }
         }
     }
-    Text {
+
+    StreamingLoadingIndicator {
         anchors.centerIn: parent
-        text: "VANTORA"
-        color: "white"
-        font.pixelSize: 40
-        font.bold: true
-        font.letterSpacing: 6
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        visible: view.screen.autoSignInPending && view.screen.isLoading
+    }
+
+    // _animationController (1000 ms, started once by the screen) drives _fadeAnimation (opacity,
+    // ease-in-out) and _slideAnimation (from 0.3 of the form's height below its place, ease-out cubic).
+    property real fade: 0
+    property real slide: 0
+    ParallelAnimation {
+        id: entranceAnimation
+        NumberAnimation { target: view; property: "fade"; from: 0; to: 1; duration: 1000; easing.type: Easing.InOutCubic }
+        NumberAnimation { target: view; property: "slide"; from: 0; to: 1; duration: 1000; easing.type: Easing.OutCubic }
+    }
+    function startEntrance() {
+        if (screen.entranceStarted && !entranceAnimation.running && fade === 0)
+            entranceAnimation.start()
+    }
+    Connections {
+        target: view.screen
+        function onChanged() { view.startEntrance() }
+    }
+    Component.onCompleted: startEntrance()
+
+    Item {
+        id: formArea
+        anchors.fill: parent
+        visible: !(view.screen.autoSignInPending && view.screen.isLoading)
+
+        Row {
+            id: form
+            anchors.centerIn: parent
+            spacing: 40
+            opacity: view.fade
+            transform: Translate { y: form.height * 0.3 * (1 - view.slide) }
+            enabled: opacity > 0
+
+            // Left column: the brand and the privacy note.
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(360, Math.max(260, view.width * 0.3))
+                spacing: 20
+
+                Rectangle {
+                    width: parent.width
+                    height: brand.implicitHeight + 48
+                    radius: 22
+                    color: Theme.glass
+                    border.color: Theme.glassBorder
+                    Column {
+                        id: brand
+                        anchors.centerIn: parent
+                        spacing: 14
+                        Row {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            spacing: 14
+                            Image {
+                                source: "qrc:/qt/qml/Vantora/assets/iptv.png"
+                                width: 40; height: 40
+                                sourceSize: Qt.size(80, 80)
+                                fillMode: Image.PreserveAspectFit
+                                anchors.verticalCenter: parent.verticalCenter
+                                Accessible.role: Accessible.Graphic
+                                Accessible.name: "Vantora logo"
+                            }
+                            Text {
+                                text: "VANTORA"
+                                color: "white"
+                                font.pixelSize: 34
+                                font.bold: true
+                                font.letterSpacing: 6
+                                anchors.verticalCenter: parent.verticalCenter
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: "PREMIUM IPTV STREAMING"
+                            color: Theme.accent
+                            font.pixelSize: 13
+                            font.letterSpacing: 3
+                            font.weight: Font.DemiBold
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                    }
+                }
+
+                Rectangle {
+                    width: parent.width
+                    height: secure.implicitHeight + 36
+                    radius: 18
+                    color: Theme.glass
+                    border.color: Theme.glassBorder
+                    Column {
+                        id: secure
+                        anchors.centerIn: parent
+                        width: parent.width - 36
+                        spacing: 8
+                        Row {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            spacing: 8
+                            Icon { name: "shield"; size: 22; color: "#34D399" }
+                            Text {
+                                text: "Secure & Private"
+                                color: "white"
+                                font.pixelSize: 16
+                                font.bold: true
+                                anchors.verticalCenter: parent.verticalCenter
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                        }
+                        Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: "Your credentials are encrypted and stored locally."
+                            color: Theme.textSecondary
+                            font.pixelSize: 13
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                    }
+                }
+            }
+
+            // Right column: the form, at most 450 wide.
+            Column {
+                id: fields
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(450, Math.max(300, view.width - 360 - 40 - 96))
+                spacing: 20
+
+                Column {
+                    spacing: 8
+                    Text {
+                        text: "Welcome Back"
+                        color: "white"
+                        font.pixelSize: 34
+                        font.bold: true
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    Text {
+                        width: fields.width
+                        wrapMode: Text.Wrap
+                        text: "Enter your credentials to access thousands of channels"
+                        color: Theme.textSecondary
+                        font.pixelSize: 15
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+
+                GlassyTextField {
+                    id: usernameField
+                    objectName: "usernameField"
+                    width: parent.width
+                    label: "Username"
+                    icon: "person"
+                    text: view.screen.username
+                    input.onTextEdited: view.screen.username = input.text
+                }
+
+                GlassyTextField {
+                    id: passwordField
+                    objectName: "passwordField"
+                    width: parent.width
+                    label: "Password"
+                    icon: "lock"
+                    obscureText: view.screen.obscurePassword
+                    text: view.screen.password
+                    input.onTextEdited: view.screen.password = input.text
+
+                    ToolButton {
+                        objectName: "eyeButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 44; height: 44
+                        contentItem: Icon {
+                            name: view.screen.obscurePassword ? "visibility" : "visibility_off"
+                            size: 22
+                            color: Theme.textSecondary
+                        }
+                        background: Item {}
+                        onClicked: view.screen.toggleObscurePassword()
+                        Accessible.role: Accessible.Button
+                        Accessible.name: view.screen.obscurePassword ? "Show password" : "Hide password"
+                        Accessible.onPressAction: clicked()
+                    }
+                }
+
+                // The button area: the button, or a grey box with a small spinner while loading.
+                Item {
+                    width: parent.width
+                    height: 60
+
+                    Button {
+                        id: startButton
+                        objectName: "startStreamingButton"
+                        anchors.fill: parent
+                        visible: !view.screen.isLoading
+                        text: "START STREAMING"
+                        font.pixelSize: 16
+                        font.bold: true
+                        font.letterSpacing: 1.5
+                        onClicked: view.screen.startStreaming()
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        Accessible.onPressAction: clicked()
+                        contentItem: Item {
+                            Row {
+                                anchors.centerIn: parent
+                                spacing: 10
+                                Icon { name: "play_arrow"; size: 26; anchors.verticalCenter: parent.verticalCenter }
+                                Text {
+                                    text: startButton.text
+                                    font: startButton.font
+                                    color: "white"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                            }
+                        }
+                        background: Rectangle {
+                            radius: 14
+                            opacity: startButton.down ? 0.85 : 1
+                            gradient: Gradient {
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0; color: Theme.accent }
+                                GradientStop { position: 1; color: Theme.accentEnd }
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        anchors.fill: parent
+                        visible: view.screen.isLoading
+                        radius: 14
+                        color: "#4B5563"
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            width: 28; height: 28
+                            running: parent.visible
+                            Material.accent: "white"
+                            Accessible.name: "Signing in"
+                        }
+                    }
+                }
+
+                ErrorMessage {
+                    width: parent.width
+                    message: view.screen.errorMessage
+                }
+            }
+        }
+    }
+
+    SignInNotices {
+        screen: view.screen
     }
 }

@@ -1,0 +1,13 @@
+import QtQuick
+import QtQuick.Layouts
+import Vantora
+
+Text {
+    Layout.fillWidth: true
+    horizontalAlignment: Text.AlignHCenter
+    wrapMode: Text.Wrap
+    color: "#D1D5DB"
+    font.pixelSize: 15
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import Vantora
+
+// The floating transient message at the bottom of the window.
+Rectangle {
+    id: toast
+    property string message
+    anchors.horizontalCenter: parent.horizontalCenter
+    anchors.bottom: parent.bottom
+    anchors.bottomMargin: 40
+    width: label.implicitWidth + 40
+    height: 44
+    radius: 22
+    color: "#323232"
+    opacity: 0
+    visible: opacity > 0
+    z: 1000
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: toast.message
+        color: "white"
+        font.pixelSize: 14
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+    }
+
+    Behavior on opacity { NumberAnimation { duration: 200 } }
+    Timer { id: hide; interval: 2500; onTriggered: toast.opacity = 0 }
+
+    Connections {
+        target: Toaster
+        function onMessageShown(message) {
+            toast.message = message
+            toast.opacity = 1
+            hide.restart()
+        }
+    }
+}
