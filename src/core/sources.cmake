@@ -1,0 +1,22 @@
+# Files of this folder in the app library (see src/CMakeLists.txt).
+list(APPEND VANTORA_SOURCES
+    core/AppError.h
+    core/Catalogue.cpp
+    core/Catalogue.h
+    core/CatalogueEntry.cpp
+    core/CatalogueEntry.h
+    core/Channel.cpp
+    core/Channel.h
+    core/Clock.cpp
+    core/Clock.h
+    core/DateFormat.cpp
+    core/DateFormat.h
+    core/Logging.cpp
+    core/Logging.h
+    core/PrefsHelper.cpp
+    core/PrefsHelper.h
+    core/ProtectedValues.cpp
+    core/ProtectedValues.h
+    core/StoredCredentials.cpp
+    core/StoredCredentials.h
+)
