@@ -6,6 +6,7 @@
 #include "core/PrefsHelper.h"
 #include "screens/player/PlaybackEngine.h"
 #include "screens/signin/PlaylistInputScreen.h"
+#include "ui/ImageNetwork.h"
 #include "ui/Navigator.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,8 @@ void registerPlatformServices() {
 QCoro::Task<> run(QQmlApplicationEngine& engine) {
     // Window control: the QML root window, with no option set beyond what the root itself declares.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    static ImageNetworkFactory images;
+    engine.setNetworkAccessManagerFactory(&images);
     engine.rootContext()->setContextProperty(QStringLiteral("navigator"), &Navigator::instance());
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vantora/app/Main.qml")));
     if (engine.rootObjects().isEmpty()) {

@@ -40,7 +40,7 @@ Toaster& Toaster::instance() {
     return *toaster;
 }
 
-void Toaster::show(const QString& message) {
+void Toaster::show(const QString& message, const QString& background, int milliseconds) {
     m_last = message;
-    emit messageShown(message);
+    emit messageShown(message, background, milliseconds);
 }

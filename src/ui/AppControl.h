@@ -34,11 +34,12 @@ public:
     static Toaster& instance();
     static Toaster* create(class QQmlEngine*, class QJSEngine*) { return &instance(); }
 
-    Q_INVOKABLE void show(const QString& message);
+    // Shows `message` for `milliseconds`, on `background` (the default colour when empty).
+    Q_INVOKABLE void show(const QString& message, const QString& background = QString(), int milliseconds = 2500);
     QString lastMessage() const { return m_last; }
 
 signals:
-    void messageShown(const QString& message);
+    void messageShown(const QString& message, const QString& background, int milliseconds);
 
 private:
     using QObject::QObject;

@@ -11,3 +11,13 @@ list(APPEND VANTORA_SOURCES
     ui/Navigator.h
     ui/Screen.h
 )
+list(APPEND VANTORA_SOURCES
+    ui/DurationText.cpp
+    ui/DurationText.h
+    ui/ImageNetwork.cpp
+    ui/ImageNetwork.h
+    ui/Openers.h
+)
+list(APPEND VANTORA_QML_FILES
+    ui/components/ProgressIndicatorBar.qml
+)

@@ -1,9 +1,188 @@
 #include "CategorySelectionScreen.h"
 
+#include "app/AppSettings.h"
+#include "core/AppError.h"
+#include "core/StoredCredentials.h"
+#include "progress/ContinueWatchingSections.h"
+#include "screens/browse/ChannelListScreen.h"
+#include "services/PortalClient.h"
+#include "ui/Navigator.h"
+#include "ui/Openers.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QtDebug>
+#include <algorithm>
+
+namespace {
+
+// "added" read as a decimal integer; missing or anything else counts as 0.
+qint64 addedValue(const std::optional<QString>& added) {
+    if (!added)
+        return 0;
+    bool ok = false;
+    const qint64 value = added->toLongLong(&ok, 10);
+    return ok ? value : 0;
+}
+
+// The description in a movie information answer: "info"."plot", else "movie_data"."description".
+QString descriptionOf(const QString& body) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw FormatError(error.errorString());
+    if (!document.isObject())
+        throw FormatError(QStringLiteral("The movie information is not a JSON object"));
+    const QJsonObject root = document.object();
+    for (const auto& [section, key] : {std::pair{"info", "plot"}, std::pair{"movie_data", "description"}}) {
+        const QJsonValue value = root.value(QLatin1String(section)).toObject().value(QLatin1String(key));
+        if (value.isUndefined() || value.isNull())
+            continue;
+        if (!value.isString())
+            throw FormatError(QStringLiteral("\"%1\".\"%2\" is not text").arg(QLatin1String(section), QLatin1String(key)));
+        return value.toString();
+    }
+    return QStringLiteral("No description available");
+}
+
+} // namespace
+
 CategorySelectionScreen::CategorySelectionScreen(CatalogueRef channels, CatalogueRef movies, CatalogueRef series,
                                                  QObject* parent)
-    : Screen(parent), m_channels(std::move(channels)), m_movies(std::move(movies)), m_series(std::move(series)) {}
+    : Screen(parent), m_channels(std::move(channels)), m_movies(std::move(movies)), m_series(std::move(series)) {
+    for (CatalogueRef* list : {&m_channels, &m_movies, &m_series})
+        if (!*list)
+            *list = std::make_shared<Catalogue>(CatalogueKind::Live);
+    m_continueWatching = new ContinueWatchingSections(m_movies, m_series, this);
+}
+
+CategorySelectionScreen::~CategorySelectionScreen() = default;
 
 QUrl CategorySelectionScreen::viewUrl() const {
     return QUrl(QStringLiteral("qrc:/qt/qml/Vantora/screens/home/CategorySelectionScreenView.qml"));
+}
+
+void CategorySelectionScreen::start() {
+    _initializeFeaturedMovies();
+    m_continueWatching->_refreshSections();
+}
+
+QString CategorySelectionScreen::placeholderImageUrl() const { return AppSettings::current().placeholderImageUrl; }
+
+QStringList CategorySelectionScreen::navItems() const {
+    return {QStringLiteral("Home"), QStringLiteral("Live TV"), QStringLiteral("Movies"), QStringLiteral("Web Series")};
+}
+
+QCoro::Task<> CategorySelectionScreen::_initializeFeaturedMovies() {
+    if (m_movies->isEmpty()) {
+        m_isLoading = false;
+        emit loadingChanged();
+        co_return;
+    }
+    // The five largest "added" values; partial_sort keeps this one pass over large catalogues.
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(m_movies->size()));
+    for (qsizetype i = 0; i < m_movies->size(); ++i)
+        order.emplace_back(addedValue(m_movies->added(i)), i);
+    const size_t count = std::min<size_t>(5, order.size());
+    std::partial_sort(order.begin(), order.begin() + qsizetype(count), order.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList names;
+    for (size_t i = 0; i < count; ++i) {
+        m_featuredMovies.append(m_movies->at(order[i].second));
+        names << m_featuredMovies.last().name;
+    }
+    qInfo().noquote() << QStringLiteral("Latest Movies: [") + names.join(QStringLiteral(", ")) + QLatin1Char(']');
+    emit featuredChanged();
+    co_await _fetchMovieDescriptions();
+}
+
+QCoro::Task<> CategorySelectionScreen::_fetchMovieDescriptions() {
+    QPointer<CategorySelectionScreen> self = this;
+    QString user, password;
+    try {
+        const StoredCredentials::Values credentials = co_await StoredCredentials::read();
+        user = credentials.userName.value_or(QString());
+        password = credentials.password.value_or(QString());
+    } catch (...) {
+        qInfo().noquote() << QStringLiteral("Error reading the saved sign-in: ") + failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    const PortalClient portal;
+    const QList<Channel> movies = m_featuredMovies;
+    for (const Channel& movie : movies) {
+        try {
+            const HttpResponse response = co_await portal.fetch(portal.movieInfoUrl(user, password, movie.streamId));
+            if (!self)
+                co_return;
+            if (response.status == 200) {
+                m_movieDescriptions.insert(movie.streamId, descriptionOf(response.text()));
+                emit featuredChanged();
+            }
+        } catch (...) {
+            if (!self)
+                co_return;
+            qInfo().noquote() << QStringLiteral("Error fetching description for movie %1: %2")
+                                     .arg(movie.streamId)
+                                     .arg(failureText(std::current_exception()));
+        }
+    }
+    m_isLoading = false;
+    emit loadingChanged();
+}
+
+QVariantList CategorySelectionScreen::featuredMovieEntries() const {
+    QVariantList entries;
+    for (const Channel& movie : m_featuredMovies)
+        entries.append(QVariantMap{{QStringLiteral("name"), movie.name},
+                                   {QStringLiteral("streamIcon"), movie.streamIcon.has_value() ? QVariant(*movie.streamIcon) : QVariant()},
+                                   {QStringLiteral("streamId"), QString::number(movie.streamId)}});
+    return entries;
+}
+
+QVariantMap CategorySelectionScreen::movieDescriptionEntries() const {
+    QVariantMap entries;
+    for (auto it = m_movieDescriptions.cbegin(); it != m_movieDescriptions.cend(); ++it)
+        entries.insert(QString::number(it.key()), it.value());
+    return entries;
+}
+
+void CategorySelectionScreen::_navigateToChannelList(const CatalogueRef& list, const QString& title) {
+    Navigator::instance().push(new ChannelListScreen(list, title));
+}
+
+void CategorySelectionScreen::_handleNavigation(int index) {
+    switch (index) {
+    case 1:
+        _navigateToChannelList(m_channels, QStringLiteral("Channels"));
+        break;
+    case 2:
+        _navigateToChannelList(m_movies, QStringLiteral("Movies"));
+        break;
+    case 3:
+        _navigateToChannelList(m_series, QStringLiteral("Series"));
+        break;
+    default:
+        break;
+    }
+}
+
+void CategorySelectionScreen::navTapped(int index) {
+    if (index < 0 || index > 3)
+        return;
+    m_selectedNavIndex = index;
+    emit navChanged();
+    m_continueWatching->_refreshSections(); // a rebuild of the home screen reads the progress store again
+    _handleNavigation(index);
+}
+
+void CategorySelectionScreen::openCatalogue(int index) { _handleNavigation(index + 1); }
+
+void CategorySelectionScreen::openAccount() { Openers::openAccountPage(); }
+
+void CategorySelectionScreen::playFeatured(int index) {
+    if (index >= 0 && index < m_featuredMovies.size())
+        Openers::openPlayer(m_featuredMovies[index]);
 }

@@ -1,69 +1,238 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Vantora
 
+// The home screen: loading view, then the navigation bar over one scrolling page (featured slider,
+// continue watching, quick access cards).
 Rectangle {
     id: view
-    property var screen
-    color: "#0D1117"
+    required property var screen
+    color: Theme.background
 
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 32
-        spacing: 24
-
+    // Loading view.
+    Column {
+        anchors.centerIn: parent
+        spacing: 16
+        visible: view.screen.isLoading
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: parent.visible
+            Material.accent: Theme.accent
+        }
         Text {
-            text: "Browse Library"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Loading Your Content..."
             color: "white"
-            font.pixelSize: 28
+            font.pixelSize: 24
             font.bold: true
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Text {
-            text: "Explore our complete collection"
-            color: "#9ca3af"
-            font.pixelSize: 16
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Please wait while we prepare your entertainment"
+            color: Theme.textSecondary
+            font.pixelSize: 15
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        GridLayout {
-            columns: 3
-            columnSpacing: 20
-            Layout.fillWidth: true
-            Repeater {
-                model: view.screen ? [
-                    { title: "Live TV Channels", count: view.screen.channelCount, unit: " channels", from: "#667EEA", to: "#764BA2" },
-                    { title: "Movie Collection", count: view.screen.movieCount, unit: " movies", from: "#FF6B35", to: "#FF8E53" },
-                    { title: "Web Series", count: view.screen.seriesCount, unit: " series", from: "#11998E", to: "#38EF7D" }
-                ] : []
-                delegate: Rectangle {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 160
-                    radius: 20
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: modelData.from }
-                        GradientStop { position: 1; color: modelData.to }
-                    }
-                    Accessible.role: Accessible.Button
-                    Accessible.name: modelData.title
-                    Text {
-                        anchors { top: parent.top; right: parent.right; margins: 20 }
-                        text: String(modelData.count)
-                        color: "white"
-                        font.pixelSize: 36
-                        font.weight: Font.Black
-                    }
-                    Column {
-                        anchors { left: parent.left; bottom: parent.bottom; margins: 20 }
-                        Text { text: modelData.title; color: "white"; font.pixelSize: 20; font.bold: true }
-                        Text { text: String(modelData.count) + modelData.unit; color: "#e5e7eb"; font.pixelSize: 14 }
+    }
+
+    // Navigation bar.
+    Rectangle {
+        id: navBar
+        visible: !view.screen.isLoading
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 80
+        color: "#0F141B"
+        z: 2
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 1
+            color: Qt.rgba(1, 1, 1, 0.06)
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            spacing: 12
+            Rectangle {
+                width: 44; height: 44; radius: 12
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Theme.accent }
+                    GradientStop { position: 1; color: Theme.accentEnd }
+                }
+                Image {
+                    anchors.centerIn: parent
+                    width: 32; height: 32
+                    source: "qrc:/qt/qml/Vantora/assets/iptv.png"
+                    sourceSize: Qt.size(64, 64)
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Vantora logo"
+                }
+            }
+            Text {
+                text: "VANTORA"
+                color: "white"
+                font.pixelSize: 22
+                font.bold: true
+                font.letterSpacing: 3
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Item { Layout.preferredWidth: 24 }
+            Flickable {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 44
+                contentWidth: pills.implicitWidth
+                clip: true
+                interactive: contentWidth > width
+                Row {
+                    id: pills
+                    spacing: 8
+                    Repeater {
+                        model: view.screen.navItems
+                        delegate: Rectangle {
+                            id: pill
+                            required property string modelData
+                            required property int index
+                            readonly property bool selected: view.screen.selectedNavIndex === index
+                            objectName: "navPill" + index
+                            height: 44
+                            width: pillText.implicitWidth + 40
+                            radius: 22
+                            color: selected ? Theme.accent : "transparent"
+                            border.color: selected ? "transparent" : Qt.rgba(1, 1, 1, 0.15)
+                            Behavior on color { ColorAnimation { duration: 200 } }
+                            gradient: selected ? pillGradient : null
+                            Gradient {
+                                id: pillGradient
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0; color: Theme.accent }
+                                GradientStop { position: 1; color: Theme.accentEnd }
+                            }
+                            Text {
+                                id: pillText
+                                anchors.centerIn: parent
+                                text: pill.modelData
+                                color: pill.selected ? "white" : Qt.rgba(1, 1, 1, 0.65)
+                                font.pixelSize: 15
+                                font.weight: pill.selected ? Font.DemiBold : Font.Normal
+                                Behavior on color { ColorAnimation { duration: 200 } }
+                            }
+                            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.screen.navTapped(pill.index) }
+                            Accessible.role: Accessible.PageTab
+                            Accessible.name: modelData
+                            Accessible.selected: selected
+                            Accessible.onPressAction: view.screen.navTapped(index)
+                        }
                     }
                 }
             }
+            ToolButton {
+                objectName: "accountButton"
+                contentItem: Icon { name: "account_circle"; size: 30 }
+                onClicked: view.screen.openAccount()
+                Accessible.role: Accessible.Button
+                Accessible.name: "Account"
+                Accessible.onPressAction: clicked()
+            }
         }
-        Item { Layout.fillHeight: true }
+    }
+
+    // The scrolling page.
+    Flickable {
+        id: page
+        objectName: "homePage"
+        visible: !view.screen.isLoading
+        anchors { left: parent.left; right: parent.right; top: navBar.bottom; bottom: parent.bottom }
+        contentHeight: pageColumn.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: pageColumn
+            width: page.width
+
+            Loader {
+                // Built once the loading view ends, so the fetched descriptions are there at once.
+                width: parent.width
+                active: !view.screen.isLoading
+                sourceComponent: IsolatedFeaturedSlider {
+                    objectName: "featuredSlider"
+                    featuredMovies: view.screen.featuredMovies
+                    movieDescriptions: view.screen.movieDescriptions
+                    placeholderImageUrl: view.screen.placeholderImageUrl
+                    windowWidth: view.width
+                    onPlayRequested: (index) => view.screen.playFeatured(index)
+                }
+            }
+            Item { width: 1; height: 40 }
+            ContinueWatchingView {
+                width: parent.width
+                sections: view.screen.continueWatching
+            }
+            Item { width: 1; height: 40 }
+
+            // Quick access.
+            Column {
+                x: 48
+                width: parent.width - 96
+                spacing: 8
+                Text {
+                    text: "Browse Library"
+                    color: "white"
+                    font.pixelSize: 28
+                    font.bold: true
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Text {
+                    text: "Explore our complete collection"
+                    color: Theme.textSecondary
+                    font.pixelSize: 15
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Item { width: 1; height: 12 }
+                GridLayout {
+                    width: parent.width
+                    columns: 3
+                    columnSpacing: 20
+                    Repeater {
+                        model: [
+                            { title: "Live TV Channels", count: view.screen.channelCount, unit: " channels", from: "#667EEA", to: "#764BA2", icon: "live_tv" },
+                            { title: "Movie Collection", count: view.screen.movieCount, unit: " movies", from: "#FF6B35", to: "#FF8E53", icon: "movie" },
+                            { title: "Web Series", count: view.screen.seriesCount, unit: " series", from: "#11998E", to: "#38EF7D", icon: "tv" }
+                        ]
+                        delegate: QuickAccessCard {
+                            required property var modelData
+                            required property int index
+                            objectName: "quickAccess" + index
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            Layout.preferredHeight: 180
+                            title: modelData.title
+                            subtitle: modelData.count + modelData.unit
+                            count: modelData.count
+                            fromColor: modelData.from
+                            toColor: modelData.to
+                            icon: modelData.icon
+                            onActivated: view.screen.openCatalogue(index)
+                        }
+                    }
+                }
+            }
+            Item { width: 1; height: 60 }
+        }
+    }
+
+    Connections {
+        target: view.screen.continueWatching
+        function onRemoved(message, background) { Toaster.show(message, background, 3000) }
     }
 }

@@ -11,7 +11,8 @@ Rectangle {
     width: label.implicitWidth + 40
     height: 44
     radius: 22
-    color: "#323232"
+    property color defaultColor: "#323232"
+    color: defaultColor
     opacity: 0
     visible: opacity > 0
     z: 1000
@@ -31,8 +32,10 @@ Rectangle {
 
     Connections {
         target: Toaster
-        function onMessageShown(message) {
+        function onMessageShown(message, background, milliseconds) {
             toast.message = message
+            toast.color = background !== "" ? background : toast.defaultColor
+            hide.interval = milliseconds
             toast.opacity = 1
             hide.restart()
         }

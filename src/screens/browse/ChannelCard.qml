@@ -1,0 +1,156 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Vantora
+
+// One item of the grid: picture with the kind badge and progress, name and category.
+Item {
+    id: card
+    required property int index
+    required property string name
+    required property string streamIcon
+    required property string categoryText
+    required property real progress
+    property string kindLabel
+    property string kindIcon
+    property bool showProgress: true
+    signal tapped()
+
+    Accessible.role: Accessible.Button
+    Accessible.name: name
+    Accessible.onPressAction: tapped()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: "#161B22"
+        border.color: mouse.containsMouse ? Theme.accent : Qt.rgba(1, 1, 1, 0.06)
+        clip: true
+
+        Item {
+            id: pictureArea
+            anchors { left: parent.left; right: parent.right; top: parent.top; bottom: textArea.top }
+
+            Image {
+                id: picture
+                anchors.fill: parent
+                visible: card.streamIcon !== ""
+                source: card.streamIcon
+                asynchronous: true
+                fillMode: Image.PreserveAspectCrop
+                sourceSize.height: 200
+                opacity: status === Image.Ready ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 300 } }
+                onStatusChanged: if (status === Image.Error) console.info("Image load error: cannot load " + source)
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 32; height: 32
+                visible: picture.visible && picture.status === Image.Loading
+                running: visible
+                Material.accent: Theme.accent
+            }
+            Column {
+                anchors.centerIn: parent
+                spacing: 6
+                visible: card.streamIcon === "" || picture.status === Image.Error
+                Icon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: card.streamIcon === "" ? card.kindIcon : "broken_image"
+                    size: 48
+                    color: "#6B7280"
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "No Image"
+                    color: "#6B7280"
+                    font.pixelSize: 12
+                }
+            }
+
+            // The kind badge.
+            Rectangle {
+                anchors { top: parent.top; right: parent.right; topMargin: 8; rightMargin: 8 }
+                height: 22
+                width: badgeRow.implicitWidth + 12
+                radius: 6
+                color: Theme.accent
+                Row {
+                    id: badgeRow
+                    anchors.centerIn: parent
+                    spacing: 3
+                    Icon { name: card.kindIcon; size: 13 }
+                    Text { text: card.kindLabel; color: "white"; font.pixelSize: 10; font.bold: true }
+                }
+            }
+
+            // Progress overlay of resumable items.
+            Rectangle {
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: 46
+                visible: card.showProgress && card.progress > 0
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.85) }
+                }
+                Row {
+                    anchors { left: parent.left; bottom: bar.top; leftMargin: 8; bottomMargin: 4 }
+                    spacing: 3
+                    Icon { name: "play_arrow"; size: 14 }
+                    Text { text: "Continue"; color: "white"; font.pixelSize: 11 }
+                }
+                Text {
+                    anchors { right: parent.right; bottom: bar.top; rightMargin: 8; bottomMargin: 4 }
+                    text: Math.round(card.progress * 100) + "%"
+                    color: "white"
+                    font.pixelSize: 11
+                    font.bold: true
+                }
+                ProgressIndicatorBar {
+                    id: bar
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
+                    height: 3
+                    progress: card.progress
+                    backgroundColor: Qt.rgba(1, 1, 1, 0.3)
+                    progressColor: Theme.accent
+                }
+            }
+        }
+
+        Column {
+            id: textArea
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 10 }
+            spacing: 4
+            Text {
+                width: parent.width
+                text: card.name
+                color: "white"
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Row {
+                width: parent.width
+                spacing: 4
+                Icon { name: "folder"; size: 13; color: Theme.textSecondary }
+                Text {
+                    width: parent.width - 17
+                    text: card.categoryText
+                    color: Theme.textSecondary
+                    font.pixelSize: 11
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+
+        MouseArea {
+            id: mouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: card.tapped()
+        }
+    }
+}

@@ -1,0 +1,330 @@
+#include "ChannelListScreen.h"
+
+#include "ResumableProgress.h"
+#include "core/AppError.h"
+#include "core/PrefsHelper.h"
+#include "core/StoredCredentials.h"
+#include "screens/signin/PlaylistInputScreen.h"
+#include "services/PortalClient.h"
+#include "ui/DurationText.h"
+#include "ui/Navigator.h"
+#include "ui/Openers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
+#include <QtDebug>
+
+namespace {
+
+// The text form of a category id: a text as it is, a number as its decimal text, null as "null".
+QString idText(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (number == double(qint64(number)))
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', 17);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QStringLiteral("null");
+    default:
+        return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    }
+}
+
+QHash<QString, QString> parseCategoryNames(const QString& body) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw FormatError(error.errorString());
+    if (!document.isArray())
+        throw FormatError(QStringLiteral("The category list is not a JSON array"));
+    QHash<QString, QString> names;
+    for (const QJsonValue& element : document.array()) {
+        if (!element.isObject())
+            throw FormatError(QStringLiteral("A category is not a JSON object"));
+        const QJsonObject category = element.toObject();
+        const QJsonValue name = category.value(QStringLiteral("category_name"));
+        if (!name.isString())
+            throw FormatError(QStringLiteral("\"category_name\" is not text"));
+        names.insert(idText(category.value(QStringLiteral("category_id"))), name.toString());
+    }
+    return names;
+}
+
+} // namespace
+
+ChannelListScreen::ChannelListScreen(CatalogueRef channels, QString title, QObject* parent)
+    : Screen(parent), m_channels(std::move(channels)), m_title(std::move(title)) {
+    if (!m_channels)
+        m_channels = std::make_shared<Catalogue>(CatalogueKind::Live);
+    if (!m_channels->isEmpty())
+        m_kind = m_channels->at(0).streamType.value_or(QString());
+    m_grid.setCatalogue(m_channels);
+    // Live catalogues never ask the progress store; the others ask for each card that is built.
+    if (m_kind != QLatin1String("live")) {
+        m_grid.progressWanted = [this](qsizetype index) {
+            QTimer::singleShot(0, this, [this, index] { lookUpProgress(index); });
+        };
+    }
+}
+
+QUrl ChannelListScreen::viewUrl() const {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vantora/screens/browse/ChannelListScreenView.qml"));
+}
+
+void ChannelListScreen::start() { _loadCategoriesAndInitializeChannels(); }
+
+QCoro::Task<> ChannelListScreen::_loadCategoriesAndInitializeChannels() {
+    QPointer<ChannelListScreen> self = this;
+    try {
+        if (m_channels->isEmpty())
+            throw AppError(QStringLiteral("No element"));
+        if (m_kind != QLatin1String("live") && m_kind != QLatin1String("movie") && m_kind != QLatin1String("series"))
+            throw AppError(QStringLiteral("Unknown stream type"));
+        const PortalClient portal;
+        const StoredCredentials::Values credentials = co_await StoredCredentials::read();
+        if (!self)
+            co_return;
+        if (!credentials.userName || !credentials.password)
+            throw AppError(QStringLiteral("No saved credentials"));
+        const QString& user = *credentials.userName;
+        const QString& password = *credentials.password;
+        const QString url = m_kind == QLatin1String("live")    ? portal.liveCategoriesUrl(user, password)
+                            : m_kind == QLatin1String("movie") ? portal.movieCategoriesUrl(user, password)
+                                                               : portal.seriesCategoriesUrl(user, password);
+        const HttpResponse response = co_await portal.fetch(url);
+        if (!self)
+            co_return;
+        if (response.status != 200)
+            throw AppError(QStringLiteral("Failed to load categories"));
+        m_categoryNames = parseCategoryNames(response.text());
+        m_channels->replaceCategoryIds(m_categoryNames);
+    } catch (...) {
+        qInfo().noquote() << QStringLiteral("Error loading categories: ") + failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    std::vector<uint32_t> all(size_t(m_channels->size()));
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = uint32_t(i);
+    m_grid.setRows(std::move(all));
+    m_previousQuery.clear();
+    m_previousCategory.reset();
+    m_isLoading = false;
+    rebuildCategoryEntries();
+    emit changed();
+}
+
+void ChannelListScreen::rebuildCategoryEntries() {
+    // Distinct values in order of first appearance; slots with equal texts count as one value.
+    QHash<QString, int> entryOfText;
+    std::vector<int> entryOfSlot(m_channels->categorySlotCount(), -2); // -2: not seen yet, -1: empty
+    QList<std::pair<QString, int>> entries;
+    for (qsizetype i = 0; i < m_channels->size(); ++i) {
+        const uint32_t slot = m_channels->categorySlot(i);
+        if (slot == Catalogue::kNoCategory)
+            continue;
+        int& entry = entryOfSlot[slot];
+        if (entry == -2) {
+            const QString& text = m_channels->categorySlotText(slot);
+            if (text.isEmpty()) {
+                entry = -1;
+            } else {
+                const auto found = entryOfText.constFind(text);
+                if (found != entryOfText.cend()) {
+                    entry = *found;
+                } else {
+                    entry = int(entries.size());
+                    entryOfText.insert(text, entry);
+                    entries.append({text, 0});
+                }
+            }
+        }
+        if (entry >= 0)
+            ++entries[entry].second;
+    }
+    m_categoryEntries.clear();
+    for (const auto& [value, count] : std::as_const(entries))
+        m_categoryEntries.append(QVariantMap{
+            {QStringLiteral("value"), value}, {QStringLiteral("label"), categoryLabel(value)}, {QStringLiteral("count"), count}});
+    emit categoriesChanged();
+}
+
+void ChannelListScreen::setSearchText(const QString& text) {
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    _filterChannels();
+}
+
+void ChannelListScreen::selectCategory(const QString& value) {
+    m_selectedCategory = value;
+    _filterChannels();
+}
+
+void ChannelListScreen::selectAllCategories() {
+    m_selectedCategory.reset();
+    _filterChannels();
+}
+
+void ChannelListScreen::_filterChannels() {
+    const QByteArray foldedQuery = foldForSearch(m_searchText);
+    const std::string query(foldedQuery.constData(), size_t(foldedQuery.size()));
+
+    std::vector<char> slotPasses;
+    if (m_selectedCategory) {
+        slotPasses.assign(m_channels->categorySlotCount(), 0);
+        for (uint32_t slot = 0; slot < slotPasses.size(); ++slot)
+            slotPasses[slot] = m_channels->categorySlotText(slot) == *m_selectedCategory;
+    }
+    const auto passes = [&](qsizetype i) {
+        if (m_selectedCategory) {
+            const uint32_t slot = m_channels->categorySlot(i);
+            if (slot == Catalogue::kNoCategory || !slotPasses[slot])
+                return false;
+        }
+        return query.empty() || m_channels->searchName(i).find(query) != std::string_view::npos;
+    };
+
+    // Typing one more letter only narrows the last result: search within it instead of everything.
+    const bool narrowing = !m_isLoading && m_previousCategory == m_selectedCategory && !m_previousQuery.empty() &&
+                           query.find(m_previousQuery) != std::string::npos;
+    std::vector<uint32_t> rows;
+    if (narrowing) {
+        for (uint32_t i : m_grid.rows())
+            if (passes(i))
+                rows.push_back(i);
+    } else {
+        rows.reserve(size_t(m_channels->size()));
+        for (qsizetype i = 0; i < m_channels->size(); ++i)
+            if (passes(i))
+                rows.push_back(uint32_t(i));
+    }
+    m_previousQuery = query;
+    m_previousCategory = m_selectedCategory;
+    m_grid.setRows(std::move(rows));
+    emit changed();
+}
+
+QString ChannelListScreen::_getStreamTypeLabel() const {
+    if (m_kind == QLatin1String("live"))
+        return QStringLiteral("LIVE");
+    if (m_kind == QLatin1String("movie"))
+        return QStringLiteral("MOVIE");
+    if (m_kind == QLatin1String("series"))
+        return QStringLiteral("SERIES");
+    return QStringLiteral("MEDIA");
+}
+
+QString ChannelListScreen::_getStreamTypeIcon() const {
+    if (m_kind == QLatin1String("live"))
+        return QStringLiteral("live_tv");
+    if (m_kind == QLatin1String("movie"))
+        return QStringLiteral("movie");
+    if (m_kind == QLatin1String("series"))
+        return QStringLiteral("tv");
+    return QStringLiteral("play_circle");
+}
+
+QString ChannelListScreen::progressId(qsizetype catalogueIndex) const {
+    const Channel item = m_channels->at(catalogueIndex);
+    return item.streamType.value_or(QString()) + QLatin1Char('_') + QString::number(item.streamId);
+}
+
+QCoro::Task<> ChannelListScreen::lookUpProgress(qsizetype catalogueIndex) {
+    QPointer<ChannelListScreen> self = this;
+    const auto progress = co_await resumableProgress(progressId(catalogueIndex));
+    if (!self)
+        co_return;
+    m_grid.setProgress(catalogueIndex, progress ? progress->fraction : -1.0);
+}
+
+void ChannelListScreen::openItem(int row) {
+    if (row < 0 || row >= filteredCount())
+        return;
+    const qsizetype index = m_grid.catalogueIndex(row);
+    if (m_kind == QLatin1String("series"))
+        Openers::openSeriesPage(m_channels->at(index));
+    else if (m_kind == QLatin1String("movie"))
+        openMovie(index);
+    else
+        Openers::openPlayer(m_channels->at(index), std::nullopt, false);
+}
+
+QCoro::Task<> ChannelListScreen::openMovie(qsizetype catalogueIndex) {
+    QPointer<ChannelListScreen> self = this;
+    const Channel item = m_channels->at(catalogueIndex);
+    const auto progress = co_await resumableProgress(progressId(catalogueIndex));
+    if (!self)
+        co_return;
+    if (!progress) {
+        Openers::openPlayer(item, std::nullopt, false);
+        co_return;
+    }
+    // _showMovieResumeDialog
+    m_resumeItem = item;
+    m_resumePositionMs = progress->positionMs;
+    m_resumePrompt = {
+        {QStringLiteral("name"), item.name},
+        {QStringLiteral("position"), DurationText::clock(progress->positionMs)},
+        {QStringLiteral("duration"), DurationText::clock(progress->durationMs)},
+        {QStringLiteral("fraction"), progress->fraction},
+        {QStringLiteral("completed"), QStringLiteral("%1% completed").arg(DurationText::percent(progress->fraction))},
+    };
+    m_resumePromptOpen = true;
+    emit changed();
+}
+
+void ChannelListScreen::resumeChosen() {
+    if (!m_resumeItem)
+        return;
+    const Channel item = *m_resumeItem;
+    dismissResumePrompt();
+    Openers::openPlayer(item, m_resumePositionMs, true);
+}
+
+void ChannelListScreen::startOverChosen() {
+    if (!m_resumeItem)
+        return;
+    const Channel item = *m_resumeItem;
+    dismissResumePrompt();
+    Openers::openPlayer(item, qint64(0), true);
+}
+
+void ChannelListScreen::dismissResumePrompt() {
+    m_resumePromptOpen = false;
+    m_resumeItem.reset();
+    emit changed();
+}
+
+void ChannelListScreen::refreshPlaylist() { removeCacheAndSignInAgain(); }
+
+QCoro::Task<> ChannelListScreen::removeCacheAndSignInAgain() {
+    QPointer<ChannelListScreen> self = this;
+    try {
+        PrefsStore& store = PrefsHelper::instance();
+        for (const char* key : {"m3u_playlist", "cached_channels", "cached_movies", "cached_series",
+                                "cached_version_response", "version_cache_timestamp"})
+            co_await store.remove(QString::fromLatin1(key));
+    } catch (...) {
+        qInfo().noquote() << QStringLiteral("Error refreshing the playlist: ") + failureText(std::current_exception());
+        co_return;
+    }
+    if (!self || Navigator::instance().top() != this)
+        co_return;
+    Navigator::instance().replaceTop(new PlaylistInputScreen());
+}
+
+void ChannelListScreen::goBack() {
+    if (Navigator::instance().top() == this)
+        Navigator::instance().pop();
+}

@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantora
+
+// Offers to resume a partly watched movie; a tap outside closes it and opens nothing.
+Popup {
+    id: dialog
+    objectName: "movieResumeDialog"
+    required property var screen
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 48 : 420, 420)
+    modal: true
+    padding: 24
+    visible: screen.resumePromptOpen
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    onClosed: if (screen.resumePromptOpen) screen.dismissResumePrompt()
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
+    background: Rectangle { radius: 20; color: "#161B22"; border.color: Theme.glassBorder }
+
+    readonly property var prompt: screen.resumePrompt
+
+    contentItem: ColumnLayout {
+        spacing: 14
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Resume Playback"
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            width: 64; height: 64; radius: 16
+            gradient: Gradient {
+                GradientStop { position: 0; color: Theme.accent }
+                GradientStop { position: 1; color: Theme.accentEnd }
+            }
+            Icon { anchors.centerIn: parent; name: "play_arrow"; size: 36 }
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Resume Playback"
+            color: "white"
+            font.pixelSize: 22
+            font.bold: true
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Text {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: dialog.prompt.name || ""
+            color: Theme.textSecondary
+            font.pixelSize: 15
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: box.implicitHeight + 28
+            radius: 12
+            color: "#0D1117"
+            border.color: "#2A2A2A"
+            ColumnLayout {
+                id: box
+                anchors.fill: parent
+                anchors.margins: 14
+                spacing: 10
+                RowLayout {
+                    Text { text: "You were at:"; color: Theme.textSecondary; font.pixelSize: 14; Layout.fillWidth: true }
+                    Text {
+                        objectName: "resumePosition"
+                        text: dialog.prompt.position || ""
+                        color: Theme.accent
+                        font.pixelSize: 14
+                        font.bold: true
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "You were at: " + text
+                    }
+                }
+                RowLayout {
+                    Text { text: "Total duration:"; color: Theme.textSecondary; font.pixelSize: 14; Layout.fillWidth: true }
+                    Text {
+                        objectName: "resumeDuration"
+                        text: dialog.prompt.duration || ""
+                        color: "white"
+                        font.pixelSize: 14
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "Total duration: " + text
+                    }
+                }
+                ProgressIndicatorBar {
+                    Layout.fillWidth: true
+                    height: 6
+                    progress: dialog.prompt.fraction || 0
+                    backgroundColor: "#2A2A2A"
+                    progressColor: Theme.accent
+                }
+                Text {
+                    objectName: "resumeCompleted"
+                    text: dialog.prompt.completed || ""
+                    color: Theme.textSecondary
+                    font.pixelSize: 12
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Button {
+                objectName: "startOverButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.preferredHeight: 48
+                text: "START OVER"
+                flat: true
+                onClicked: dialog.screen.startOverChosen()
+                background: Rectangle { radius: 12; color: "transparent"; border.color: Theme.accent }
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+            }
+            Button {
+                objectName: "resumeButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.preferredHeight: 48
+                text: "RESUME"
+                icon.source: ""
+                onClicked: dialog.screen.resumeChosen()
+                contentItem: Item {
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Icon { name: "play_arrow"; size: 20; anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: "RESUME"; color: "white"; font.bold: true; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                }
+                background: Rectangle { radius: 12; color: Theme.accent }
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+            }
+        }
+    }
+}

@@ -1,0 +1,161 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Shapes
+import Vantora
+
+// One page of the featured slider: the poster with shades, the badge, title, description and actions.
+Item {
+    id: card
+    property var movie
+    property var description
+    property string placeholderImageUrl
+    property bool isLarge
+    property bool isMedium
+    property real windowWidth
+    signal play()
+    clip: true
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: movie ? movie.name : ""
+
+    // The fallback behind the picture: a dark diagonal gradient with a faint live TV icon.
+    Shape {
+        anchors.fill: parent
+        visible: poster.status !== Image.Ready
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: LinearGradient {
+                x1: 0; y1: 0; x2: card.width; y2: card.height
+                GradientStop { position: 0; color: "#1F2937" }
+                GradientStop { position: 1; color: "#0B0F19" }
+            }
+            PathLine { x: card.width; y: 0 }
+            PathLine { x: card.width; y: card.height }
+            PathLine { x: 0; y: card.height }
+            PathLine { x: 0; y: 0 }
+        }
+    }
+    Icon {
+        anchors.centerIn: parent
+        visible: poster.status !== Image.Ready
+        name: "live_tv"
+        size: 160
+        color: Qt.rgba(1, 1, 1, 0.06)
+    }
+    Image {
+        id: poster
+        anchors.fill: parent
+        asynchronous: true
+        fillMode: Image.PreserveAspectCrop
+        sourceSize.width: 1280
+        // No picture at all: the placeholder image; an empty one fails like a broken picture.
+        source: card.movie ? (card.movie.streamIcon === undefined || card.movie.streamIcon === null
+                              ? card.placeholderImageUrl : card.movie.streamIcon) : ""
+    }
+
+    // Shades: top to bottom, then right to left.
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.3) }
+            GradientStop { position: 0.5; color: "transparent" }
+            GradientStop { position: 0.8; color: Qt.rgba(0, 0, 0, 0.6) }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.95) }
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.8) }
+            GradientStop { position: 0.4; color: Qt.rgba(0, 0, 0, 0.3) }
+            GradientStop { position: 1; color: "transparent" }
+        }
+    }
+
+    Column {
+        id: content
+        x: card.isLarge ? 48 : card.isMedium ? 32 : 20
+        y: card.isLarge ? 80 : card.isMedium ? 60 : 40
+        width: card.width - x - (card.isLarge ? card.windowWidth * 0.4 : card.isMedium ? 200 : 20)
+        spacing: card.isLarge ? 20 : 14
+
+        Rectangle {
+            width: badge.implicitWidth + 20
+            height: 30
+            radius: 8
+            color: Theme.accent
+            Row {
+                id: badge
+                anchors.centerIn: parent
+                spacing: 6
+                Icon { name: "star"; size: 16; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: "FEATURED"; color: "white"; font.pixelSize: 12; font.bold: true; font.letterSpacing: 1.5; anchors.verticalCenter: parent.verticalCenter }
+            }
+        }
+        Text {
+            width: parent.width
+            text: card.movie ? card.movie.name : ""
+            color: "white"
+            font.pixelSize: card.isLarge ? 56 : card.isMedium ? 42 : 32
+            font.weight: Font.Black
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Text {
+            objectName: "featuredDescription"
+            visible: card.isLarge || card.isMedium
+            width: Math.min(parent.width, card.isLarge ? 600 : 400)
+            text: card.description !== undefined ? card.description : "Discover amazing content..."
+            color: "#E5E7EB"
+            font.pixelSize: card.isLarge ? 18 : 15
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Row {
+            spacing: 14
+            ActionButton {
+                objectName: "featuredPlayButton"
+                icon: "play_arrow"
+                label: "Play"
+                primary: true
+                onActivated: card.play()
+            }
+            ActionButton {
+                icon: "info_outline"
+                label: "More Info"
+                primary: false
+            }
+        }
+    }
+
+    // _buildActionButton
+    component ActionButton: Rectangle {
+        id: action
+        property string icon
+        property string label
+        property bool primary
+        signal activated()
+        height: card.isLarge ? 56 : 48
+        width: actionRow.implicitWidth + (card.isLarge ? 56 : 40)
+        radius: 12
+        color: primary ? (actionArea.pressed ? "#E5E7EB" : "white") : Qt.rgba(1, 1, 1, actionArea.containsMouse ? 0.3 : 0.2)
+        Row {
+            id: actionRow
+            anchors.centerIn: parent
+            spacing: 8
+            Icon { name: action.icon; size: card.isLarge ? 26 : 22; color: action.primary ? "#111827" : "white"; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: action.label; font.pixelSize: card.isLarge ? 17 : 15; font.bold: true; color: action.primary ? "#111827" : "white"; anchors.verticalCenter: parent.verticalCenter }
+        }
+        MouseArea { id: actionArea; anchors.fill: parent; hoverEnabled: true; onClicked: action.activated() }
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Accessible.onPressAction: activated()
+    }
+}

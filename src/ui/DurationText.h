@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Texts of durations and fractions shown on cards, prompts and rows.
+namespace DurationText {
+
+// MM:SS below one hour, HH:MM:SS from one hour on (hours padded to at least two digits).
+QString clock(qint64 milliseconds);
+// "1h 5m left" from one hour on, "59m left" below; minutes are not padded.
+QString timeRemaining(qint64 milliseconds);
+// A fraction as a whole percentage, halves away from zero: 0.375 gives 38.
+int percent(double fraction);
+
+} // namespace DurationText
