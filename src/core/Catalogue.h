@@ -28,6 +28,12 @@ public:
     QString streamIcon(qsizetype index) const { return text(m_records[size_t(index)].icon); }
     std::optional<QString> categoryId(qsizetype index) const;
     std::optional<QString> added(qsizetype index) const;
+    // Category values are kept in slots shared by the items with the same value: slot of an item
+    // (kNoCategory when it has none) and text of a slot. Two slots may hold the same text after a rewrite.
+    static constexpr uint32_t kNoCategory = UINT32_MAX;
+    uint32_t categorySlot(qsizetype index) const { return m_records[size_t(index)].categoryId; }
+    size_t categorySlotCount() const { return m_categoryIds.size(); }
+    const QString& categorySlotText(uint32_t slot) const { return m_categoryIds[slot]; }
     // The name lower-cased by Unicode rules, as UTF-8, for search.
     std::string_view searchName(qsizetype index) const { return view(m_records[size_t(index)].lowerName); }
 

@@ -11,6 +11,7 @@ list(APPEND VANTORA_SOURCES
     core/Clock.h
     core/DateFormat.cpp
     core/DateFormat.h
+    core/GlobalVideoManager.cpp core/GlobalVideoManager.h
     core/Logging.cpp
     core/Logging.h
     core/PrefsHelper.cpp

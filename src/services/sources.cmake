@@ -9,3 +9,11 @@ list(APPEND VANTORA_SOURCES
     services/ResponseText.cpp
     services/ResponseText.h
 )
+
+# Movie metadata client and its records.
+list(APPEND VANTORA_SOURCES
+    services/MovieMetadata.cpp
+    services/MovieMetadata.h
+    services/MovieMetadataClient.cpp
+    services/MovieMetadataClient.h
+)

@@ -117,6 +117,14 @@ Popup {
                 text: "START OVER"
                 flat: true
                 onClicked: dialog.screen.startOverChosen()
+                contentItem: Text {
+                    text: "START OVER"
+                    color: "white"
+                    font.bold: true
+                    font.pixelSize: 14
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 background: Rectangle { radius: 12; color: "transparent"; border.color: Theme.accent }
                 Accessible.role: Accessible.Button
                 Accessible.name: text

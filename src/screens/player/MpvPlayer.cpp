@@ -1,0 +1,545 @@
+#include "MpvPlayer.h"
+
+#include "PlaybackEngine.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QtDebug>
+#include <algorithm>
+#include <cstring>
+#include <mpv/client.h>
+
+namespace {
+
+enum Observed : uint64_t {
+    kDuration = 1,
+    kTimePos,
+    kCacheTime,
+    kPausedForCache,
+    kEofReached,
+    kPause,
+    kTrackList,
+    kSpeed,
+    kVolume,
+    kMute,
+    kSid,
+};
+
+// Ending an mpv core waits for its threads; that happens on a thread of its own so that neither the
+// UI nor the render thread stalls, and the thread is drained before the application object goes.
+class HandleReaper {
+public:
+    static HandleReaper& instance() {
+        static HandleReaper* reaper = new HandleReaper();
+        return *reaper;
+    }
+    void release(mpv_handle* handle) {
+        if (!m_context) {
+            mpv_terminate_destroy(handle);
+            return;
+        }
+        QMetaObject::invokeMethod(m_context, [handle] { mpv_terminate_destroy(handle); }, Qt::QueuedConnection);
+    }
+
+private:
+    HandleReaper() {
+        if (!QCoreApplication::instance())
+            return;
+        m_thread = new QThread();
+        m_thread->setObjectName(QStringLiteral("mpv-release"));
+        m_context = new QObject();
+        m_context->moveToThread(m_thread);
+        m_thread->start();
+        qAddPostRoutine([] { instance().shutDown(); });
+    }
+    void shutDown() {
+        if (!m_thread)
+            return;
+        // Queued releases run in order: once this no-op has run, every earlier release has too.
+        QMetaObject::invokeMethod(m_context, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_context, [context = m_context] { delete context; }, Qt::BlockingQueuedConnection);
+        m_context = nullptr;
+        m_thread->quit();
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    QThread* m_thread = nullptr;
+    QObject* m_context = nullptr;
+};
+
+QString text(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
+
+const mpv_node* mapValue(const mpv_node& map, const char* key) {
+    if (map.format != MPV_FORMAT_NODE_MAP)
+        return nullptr;
+    for (int i = 0; i < map.u.list->num; ++i)
+        if (std::strcmp(map.u.list->keys[i], key) == 0)
+            return &map.u.list->values[i];
+    return nullptr;
+}
+
+std::optional<QString> optionalText(const mpv_node& map, const char* key) {
+    const mpv_node* value = mapValue(map, key);
+    if (!value || value->format != MPV_FORMAT_STRING)
+        return std::nullopt;
+    return text(value->u.string);
+}
+
+std::optional<int64_t> optionalInteger(const mpv_node& map, const char* key) {
+    const mpv_node* value = mapValue(map, key);
+    if (!value || value->format != MPV_FORMAT_INT64)
+        return std::nullopt;
+    return value->u.int64;
+}
+
+QList<MediaTrack> choices() {
+    return {MediaTrack{QStringLiteral("auto"), std::nullopt, std::nullopt, std::nullopt},
+            MediaTrack{QStringLiteral("no"), std::nullopt, std::nullopt, std::nullopt}};
+}
+
+} // namespace
+
+struct MpvPlayer::Pending {
+    bool done = false;
+    std::exception_ptr failure;
+    std::coroutine_handle<> waiter;
+
+    void finish(std::exception_ptr error) {
+        if (done)
+            return;
+        done = true;
+        failure = error;
+        if (waiter)
+            std::exchange(waiter, nullptr).resume();
+    }
+};
+
+struct MpvPlayer::PendingAwaiter {
+    std::shared_ptr<Pending> pending;
+    bool await_ready() const noexcept { return pending->done; }
+    void await_suspend(std::coroutine_handle<> waiter) { pending->waiter = waiter; }
+    void await_resume() const {
+        if (pending->failure)
+            std::rethrow_exception(pending->failure);
+    }
+};
+
+MpvPlayer::MpvPlayer(Output output, QObject* parent) : QObject(parent), m_output(output) {
+    PlaybackEngine::initialize();
+    mpv_handle* handle = mpv_create();
+    if (!handle)
+        throw AppError(QStringLiteral("libmpv could not create a player"));
+    HandleReaper::instance();
+    m_handle = std::shared_ptr<mpv_handle>(handle, [](mpv_handle* h) { HandleReaper::instance().release(h); });
+
+    const auto require = [&](const char* name, const char* value) {
+        const int error = mpv_set_option_string(handle, name, value);
+        if (error < 0)
+            throw AppError(QStringLiteral("libmpv refused %1=%2: %3")
+                               .arg(QLatin1String(name), QLatin1String(value), text(mpv_error_string(error))));
+    };
+    require("vo", output == Output::Render ? "libmpv" : "null");
+    if (output == Output::None)
+        require("ao", "null");
+    require("ytdl", "no");
+    require("force-seekable", "yes");
+    // Keeps the last frame at the end, where eof-reached reports the end of the media.
+    require("keep-open", "yes");
+    require("idle", "yes");
+    require("terminal", "no");
+    require("input-default-bindings", "no");
+    require("input-vo-keyboard", "no");
+    require("osc", "no");
+    require("volume-max", "100");
+    // Fit inside the view keeping the shape, centred on black, cheap scaling.
+    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"keepaspect", "yes"},
+             {"scale", "bilinear"},
+             {"dscale", "bilinear"},
+             {"cscale", "bilinear"},
+             {"audio-client-name", "Vantora Player"},
+             // Subtitles: white, 32, regular, on translucent black, centred, 16 from the sides, 24 up.
+             {"sub-font-size", "32"},
+             {"sub-color", "#FFFFFFFF"},
+             {"sub-back-color", "#AA000000"},
+             {"sub-bold", "no"},
+             {"sub-border-size", "0"},
+             {"sub-align-x", "center"},
+             {"sub-margin-x", "16"},
+             {"sub-margin-y", "24"},
+         }) {
+        if (const int error = mpv_set_option_string(handle, name, value); error < 0)
+            qWarning().noquote() << QStringLiteral("libmpv ignored %1=%2: %3")
+                                        .arg(QLatin1String(name), QLatin1String(value),
+                                             text(mpv_error_string(error)));
+    }
+    // The engine's own lines go through Qt logging, where every console line is masked.
+    mpv_request_log_messages(handle, "info");
+    mpv_observe_property(handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, kCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, kTrackList, "track-list", MPV_FORMAT_NODE);
+    mpv_observe_property(handle, kSpeed, "speed", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, kVolume, "volume", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, kMute, "mute", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, kSid, "sid", MPV_FORMAT_STRING);
+    if (const int error = mpv_initialize(handle); error < 0)
+        throw AppError(QStringLiteral("libmpv could not start: %1").arg(text(mpv_error_string(error))));
+
+    m_subtitleTracks = choices();
+    m_audioTracks = choices();
+    m_videoOutputReady = output == Output::None;
+    // Set last: from here on the engine may call back into this object, from any of its threads.
+    mpv_set_wakeup_callback(handle, &MpvPlayer::onWakeup, this);
+    onWakeup(this);
+}
+
+MpvPlayer::~MpvPlayer() {
+    mpv_handle* handle = m_handle.get();
+    // After this returns the engine no longer calls back into this object.
+    mpv_set_wakeup_callback(handle, nullptr, nullptr);
+    const char* stopCommand[] = {"stop", nullptr};
+    mpv_command_async(handle, 0, stopCommand);
+
+    // Whoever still waits learns that the player is gone, from the event loop rather than from
+    // inside this destructor.
+    std::vector<std::shared_ptr<Pending>> waiting;
+    for (auto& [id, pending] : m_opens)
+        waiting.push_back(pending);
+    for (auto& pending : m_outputWaits)
+        waiting.push_back(pending);
+    m_opens.clear();
+    m_outputWaits.clear();
+    if (!waiting.empty() && QCoreApplication::instance()) {
+        const auto failure = std::make_exception_ptr(AppError(QStringLiteral("The player was released")));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [waiting = std::move(waiting), failure] {
+                for (const auto& pending : waiting)
+                    pending->finish(failure);
+            },
+            Qt::QueuedConnection);
+    }
+    // A VideoView may still hold the handle until its render context is gone.
+    m_handle.reset();
+}
+
+void MpvPlayer::onWakeup(void* context) {
+    auto* self = static_cast<MpvPlayer*>(context);
+    if (!self->m_drainQueued.exchange(true))
+        QMetaObject::invokeMethod(self, &MpvPlayer::drainEvents, Qt::QueuedConnection);
+}
+
+void MpvPlayer::drainEvents() {
+    m_drainQueued = false;
+    if (m_draining) {
+        m_drainAgain = true;
+        return;
+    }
+    QPointer<MpvPlayer> self = this;
+    m_draining = true;
+    do {
+        m_drainAgain = false;
+        for (;;) {
+            mpv_event* event = mpv_wait_event(m_handle.get(), 0);
+            if (event->event_id == MPV_EVENT_NONE)
+                break;
+            handleEvent(*event);
+            if (!self)
+                return;
+        }
+    } while (m_drainAgain);
+    m_draining = false;
+}
+
+void MpvPlayer::handleEvent(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+        const QString line =
+            QStringLiteral("mpv [%1] %2").arg(text(message->prefix), text(message->text).trimmed());
+        if (message->log_level <= MPV_LOG_LEVEL_WARN)
+            qWarning().noquote() << line;
+        else if (message->log_level <= MPV_LOG_LEVEL_INFO)
+            qInfo().noquote() << line;
+        else
+            qDebug().noquote() << line;
+        break;
+    }
+    case MPV_EVENT_START_FILE: {
+        m_currentEntryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        m_loading = true;
+        m_eofReached = false;
+        setBuffering(true);
+        // Entries asked for before this one and never started were replaced before they began.
+        std::vector<std::shared_ptr<Pending>> replaced;
+        for (auto it = m_opens.begin(); it != m_opens.end();) {
+            if (it->first < m_currentEntryId) {
+                replaced.push_back(it->second);
+                it = m_opens.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        const auto failure = std::make_exception_ptr(AppError(QStringLiteral("The stream was replaced before it loaded")));
+        for (const auto& pending : replaced)
+            pending->finish(failure);
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED: {
+        QPointer<MpvPlayer> self = this;
+        m_hasFile = true;
+        updatePlaying();
+        finishOpen(m_currentEntryId, nullptr);
+        if (self)
+            emit fileLoaded();
+        break;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        m_loading = false;
+        setBuffering(m_pausedForCache);
+        emit playbackRestarted();
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        const int64_t entryId = end->playlist_entry_id;
+        const int reason = end->reason;
+        const QString error = text(mpv_error_string(end->error));
+        m_loading = false;
+        if (entryId == m_currentEntryId) {
+            m_hasFile = false;
+            updatePlaying();
+        }
+        setBuffering(false);
+        if (reason == MPV_END_FILE_REASON_ERROR) {
+            QPointer<MpvPlayer> self = this;
+            finishOpen(entryId, std::make_exception_ptr(StreamLoadError(error)));
+            if (self)
+                emit errorOccurred(error);
+        } else if (reason == MPV_END_FILE_REASON_EOF) {
+            QPointer<MpvPlayer> self = this;
+            finishOpen(entryId, std::make_exception_ptr(StreamLoadError(QStringLiteral("the stream ended while loading"))));
+            if (self && !m_eofReached)
+                emit completed();
+        } else {
+            finishOpen(entryId, std::make_exception_ptr(AppError(QStringLiteral("The stream was replaced before it loaded"))));
+        }
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* property = static_cast<const mpv_event_property*>(event.data);
+        const bool isDouble = property->format == MPV_FORMAT_DOUBLE;
+        const bool isFlag = property->format == MPV_FORMAT_FLAG;
+        const double number = isDouble ? *static_cast<double*>(property->data) : 0.0;
+        const bool flag = isFlag && *static_cast<int*>(property->data) != 0;
+        switch (event.reply_userdata) {
+        case kDuration:
+            if (isDouble && number != m_duration) {
+                m_duration = number;
+                emit durationChanged(number);
+            }
+            break;
+        case kTimePos:
+            if (isDouble) {
+                m_position = number;
+                emit positionChanged(number);
+            }
+            break;
+        case kCacheTime:
+            if (isDouble && number != m_bufferedPosition) {
+                m_bufferedPosition = number;
+                emit bufferedPositionChanged(number);
+            }
+            break;
+        case kPausedForCache:
+            m_pausedForCache = flag;
+            if (isFlag)
+                setBuffering(m_loading || m_pausedForCache);
+            break;
+        case kEofReached: {
+            const bool reached = flag;
+            const bool wasReached = m_eofReached;
+            m_eofReached = reached;
+            if (reached && !wasReached)
+                emit completed();
+            break;
+        }
+        case kPause:
+            if (isFlag) {
+                m_paused = flag;
+                updatePlaying();
+            }
+            break;
+        case kTrackList: {
+            QList<MediaTrack> subtitles = choices();
+            QList<MediaTrack> audio = choices();
+            if (property->format == MPV_FORMAT_NODE) {
+                const auto* list = static_cast<const mpv_node*>(property->data);
+                if (list->format == MPV_FORMAT_NODE_ARRAY) {
+                    for (int i = 0; i < list->u.list->num; ++i) {
+                        const mpv_node& entry = list->u.list->values[i];
+                        const std::optional<QString> type = optionalText(entry, "type");
+                        const std::optional<int64_t> id = optionalInteger(entry, "id");
+                        if (!type || !id)
+                            continue;
+                        MediaTrack track{QString::number(*id), optionalText(entry, "title"),
+                                         optionalText(entry, "lang"), std::nullopt};
+                        if (const auto channels = optionalInteger(entry, "demux-channel-count"))
+                            track.channels = int(*channels);
+                        if (*type == QLatin1String("sub"))
+                            subtitles.append(track);
+                        else if (*type == QLatin1String("audio"))
+                            audio.append(track);
+                    }
+                }
+            }
+            m_subtitleTracks = subtitles;
+            m_audioTracks = audio;
+            emit tracksChanged();
+            break;
+        }
+        case kSpeed:
+            if (isDouble && number != m_speed) {
+                m_speed = number;
+                emit speedChanged();
+            }
+            break;
+        case kVolume:
+            if (isDouble && number != m_volume) {
+                m_volume = number;
+                emit volumeChanged();
+            }
+            break;
+        case kMute:
+            if (isFlag && flag != m_muted) {
+                m_muted = flag;
+                emit mutedChanged();
+            }
+            break;
+        case kSid:
+            if (property->format == MPV_FORMAT_STRING) {
+                m_subtitleTrackId = text(*static_cast<char**>(property->data));
+                emit tracksChanged();
+            }
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvPlayer::setBuffering(bool buffering) {
+    if (buffering == m_buffering)
+        return;
+    m_buffering = buffering;
+    emit bufferingChanged(buffering);
+}
+
+void MpvPlayer::updatePlaying() {
+    const bool playing = m_hasFile && !m_paused;
+    if (playing == m_playing)
+        return;
+    m_playing = playing;
+    emit playingChanged(playing);
+}
+
+void MpvPlayer::finishOpen(int64_t entryId, std::exception_ptr failure) {
+    const auto it = std::find_if(m_opens.begin(), m_opens.end(), [&](const auto& open) { return open.first == entryId; });
+    if (it == m_opens.end())
+        return;
+    const std::shared_ptr<Pending> pending = it->second;
+    m_opens.erase(it);
+    pending->finish(failure);
+}
+
+QCoro::Task<> MpvPlayer::waitForVideoOutput() {
+    if (m_videoOutputReady)
+        co_return;
+    auto pending = std::make_shared<Pending>();
+    m_outputWaits.push_back(pending);
+    co_await PendingAwaiter{pending};
+}
+
+void MpvPlayer::setVideoOutputReady() {
+    if (m_videoOutputReady)
+        return;
+    m_videoOutputReady = true;
+    const auto waiting = std::exchange(m_outputWaits, {});
+    emit videoOutputReadyChanged();
+    for (const auto& pending : waiting)
+        pending->finish(nullptr);
+}
+
+QCoro::Task<> MpvPlayer::open(QString url, bool play, double startSeconds) {
+    mpv_handle* handle = m_handle.get();
+    if (const int error = mpv_set_property_string(handle, "pause", play ? "no" : "yes"); error < 0)
+        throw AppError(QStringLiteral("libmpv could not set pause: %1").arg(text(mpv_error_string(error))));
+    const QByteArray target = url.toUtf8();
+    const QByteArray options =
+        startSeconds > 0 ? QByteArray("start=") + QByteArray::number(startSeconds, 'f', 3) : QByteArray();
+    const char* command[] = {"loadfile", target.constData(), "replace",
+                             options.isEmpty() ? nullptr : options.constData(), nullptr};
+    mpv_node result{};
+    if (const int error = mpv_command_ret(handle, command, &result); error < 0)
+        throw AppError(QStringLiteral("libmpv could not open the stream: %1").arg(text(mpv_error_string(error))));
+    const int64_t entryId = optionalInteger(result, "playlist_entry_id").value_or(0);
+    mpv_free_node_contents(&result);
+
+    auto pending = std::make_shared<Pending>();
+    m_opens.emplace_back(entryId, pending);
+    co_await PendingAwaiter{pending};
+}
+
+void MpvPlayer::setPropertyAsync(const char* name, const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    const char* data = utf8.constData();
+    mpv_set_property_async(m_handle.get(), 0, name, MPV_FORMAT_STRING, &data);
+}
+
+void MpvPlayer::setPropertyAsync(const char* name, double value) {
+    mpv_set_property_async(m_handle.get(), 0, name, MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvPlayer::setFlagAsync(const char* name, bool value) {
+    int flag = value ? 1 : 0;
+    mpv_set_property_async(m_handle.get(), 0, name, MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvPlayer::play() { setFlagAsync("pause", false); }
+
+void MpvPlayer::pause() { setFlagAsync("pause", true); }
+
+void MpvPlayer::playOrPause() {
+    if (m_playing)
+        pause();
+    else
+        play();
+}
+
+void MpvPlayer::seek(double seconds) {
+    const QByteArray target = QByteArray::number(seconds, 'f', 3);
+    const char* command[] = {"seek", target.constData(), "absolute", nullptr};
+    mpv_command_async(m_handle.get(), 0, command);
+}
+
+void MpvPlayer::stop() {
+    const char* command[] = {"stop", nullptr};
+    mpv_command_async(m_handle.get(), 0, command);
+}
+
+void MpvPlayer::setSpeed(double factor) { setPropertyAsync("speed", factor); }
+
+void MpvPlayer::setVolume(double volume) { setPropertyAsync("volume", qBound(0.0, volume, 100.0)); }
+
+void MpvPlayer::setMuted(bool muted) { setFlagAsync("mute", muted); }
+
+void MpvPlayer::setSubtitleTrack(const MediaTrack& track) { setPropertyAsync("sid", track.id); }
+
+void MpvPlayer::setAudioTrack(const MediaTrack& track) { setPropertyAsync("aid", track.id); }

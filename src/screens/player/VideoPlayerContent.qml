@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects
+import Vantora
+
+// The player area: the loading view, the error view, or the picture with the controls overlay, the
+// subtitle panel and the volume slider over it. The video view stays in the scene in every state: its
+// render context must exist before the stream is opened, while the loading view still covers it.
+Item {
+    id: area
+    required property var screen
+    readonly property bool showingPicture: !screen.isLoading && screen.errorMessage === ""
+    readonly property var fadeCurve: [0.42, 0, 0.58, 1, 1, 1]
+    clip: true
+
+    // The picture: in a rounded box of the window's aspect ratio, or filling the area in full screen.
+    Item {
+        id: pictureBox
+        readonly property real ratio: area.screen._getOptimalAspectRatio(Window.width, Window.height)
+        readonly property bool full: area.screen.isFullScreen
+        anchors.centerIn: parent
+        width: full ? area.width : Math.min(area.width, area.height * ratio)
+        height: full ? area.height : width / ratio
+
+        Rectangle {
+            id: shadowShape
+            anchors.fill: parent
+            radius: 12
+            color: "black"
+            visible: false
+        }
+        DropShadow {
+            anchors.fill: shadowShape
+            source: shadowShape
+            visible: !pictureBox.full
+            verticalOffset: 6
+            radius: 20
+            samples: 41
+            color: Qt.rgba(0, 0, 0, 0.6)
+            cached: true
+        }
+        VideoView {
+            id: video
+            objectName: "videoView"
+            anchors.fill: parent
+            player: area.screen.player
+        }
+        // Rounded corners: the outside of a rounded rectangle, painted black over the picture.
+        Shape {
+            anchors.fill: parent
+            visible: !pictureBox.full
+            ShapePath {
+                strokeWidth: -1
+                fillColor: "black"
+                fillRule: ShapePath.OddEvenFill
+                PathSvg {
+                    readonly property real w: pictureBox.width
+                    readonly property real h: pictureBox.height
+                    readonly property real r: 12
+                    path: "M0,0 H" + w + " V" + h + " H0 Z "
+                          + "M" + r + ",0 H" + (w - r) + " A" + r + "," + r + " 0 0 1 " + w + "," + r
+                          + " V" + (h - r) + " A" + r + "," + r + " 0 0 1 " + (w - r) + "," + h
+                          + " H" + r + " A" + r + "," + r + " 0 0 1 0," + (h - r)
+                          + " V" + r + " A" + r + "," + r + " 0 0 1 " + r + ",0 Z"
+                }
+            }
+        }
+    }
+
+    // A tap that no control takes shows or hides the controls.
+    MouseArea {
+        objectName: "pictureTapArea"
+        anchors.fill: parent
+        enabled: area.showingPicture
+        onClicked: area.screen._toggleControls()
+    }
+
+    ModernControls {
+        id: controls
+        objectName: "modernControls"
+        anchors.fill: parent
+        screen: area.screen
+        visible: area.showingPicture && area.screen.showControls
+        enabled: opacity > 0.01
+        opacity: area.screen.controlsFadedIn ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.Bezier; easing.bezierCurve: area.fadeCurve } }
+    }
+
+    Loader {
+        objectName: "subtitlePanelLoader"
+        active: area.showingPicture && area.screen.showSubtitleOptions
+        anchors { top: parent.top; right: parent.right; topMargin: 80; rightMargin: 16 }
+        sourceComponent: ModernSubtitleSelection { screen: area.screen }
+    }
+
+    VolumeSlider {
+        objectName: "volumePanel"
+        screen: area.screen
+        anchors { right: parent.right; bottom: parent.bottom; rightMargin: 20; bottomMargin: 100 }
+        visible: area.showingPicture && area.screen.showVolumeSlider
+        opacity: area.screen.volumeSliderFadedIn ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: area.fadeCurve } }
+    }
+
+    // Loading view.
+    Rectangle {
+        objectName: "loadingView"
+        anchors.fill: parent
+        color: "black"
+        visible: area.screen.isLoading
+        Column {
+            anchors.centerIn: parent
+            spacing: 16
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 60
+                height: 60
+                radius: 30
+                color: Qt.rgba(1, 1, 1, 0.08)
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 44
+                    height: 44
+                    running: parent.visible
+                }
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Loading stream..."
+                color: "white"
+                font.pixelSize: 15
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: text !== ""
+                text: area.screen.errorMessage
+                color: Theme.textSecondary
+                font.pixelSize: 13
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+
+    // Error view.
+    Rectangle {
+        objectName: "errorView"
+        anchors.fill: parent
+        color: "black"
+        visible: !area.screen.isLoading && area.screen.errorMessage !== ""
+        Rectangle {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, errorColumn.implicitWidth + 48)
+            height: errorColumn.implicitHeight + 40
+            radius: 14
+            color: Qt.rgba(0.94, 0.27, 0.27, 0.08)
+            border.color: Qt.rgba(0.94, 0.27, 0.27, 0.6)
+            border.width: 1
+            Column {
+                id: errorColumn
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 48)
+                spacing: 12
+                Icon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "error_outline"
+                    size: 44
+                    color: Theme.error
+                }
+                Text {
+                    width: Math.min(implicitWidth, area.width - 96)
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: area.screen.errorMessage
+                    color: "white"
+                    font.pixelSize: 15
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+            }
+        }
+    }
+}
