@@ -5,7 +5,7 @@
 #include "screens/signin/PlaylistInputScreen.h"
 #include "services/CatalogueDecoder.h"
 #include "support/Await.h"
-#include "support/FakePortal.h"
+#include "support/TestProfile.h"
 #include "support/LogCapture.h"
 #include "ui/DurationText.h"
 #include "ui/Navigator.h"
@@ -32,8 +32,7 @@ const QByteArray kMovieCategories =
 
 class BrowseTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakePortal> m_portal;
+    std::unique_ptr<TestProfile> m_profile;
     QStringList m_opened;
 
     ChannelListScreen* open(const QByteArray& list, CatalogueKind kind = CatalogueKind::Movie) {
@@ -56,16 +55,9 @@ class BrowseTest : public QObject {
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_portal = std::make_unique<FakePortal>();
-        PrefsHelper::resetForTests();
-        StoredCredentials::resetForTests();
-        awaitTask(PrefsHelper::init(m_dir->filePath("prefs.sqlite")));
-        AppSettings settings = AppSettings::builtIn();
-        settings.portalBaseUrl = m_portal->baseUrl();
-        AppSettings::install(settings);
-        awaitTask(StoredCredentials::save("viewer", "pw"));
-        m_portal->onAction("get_vod_categories", {200, kMovieCategories});
+        m_profile = std::make_unique<TestProfile>();
+        m_profile->signIn();
+        m_profile->portal().onAction("get_vod_categories", {200, kMovieCategories});
         m_opened.clear();
         Openers::table().player = [this](const Channel& item, std::optional<qint64> start, bool flag) {
             m_opened << QString("player:%1:%2:%3").arg(item.name).arg(start ? QString::number(*start) : "none").arg(flag);
@@ -76,7 +68,7 @@ private slots:
         while (Navigator::instance().depth() > 0)
             Navigator::instance().pop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PrefsHelper::resetForTests();
+        m_profile.reset();
     }
 
     void categoriesAreNamedAndMerged() {
@@ -84,7 +76,7 @@ private slots:
         auto* screen = open(kMovies);
         QVERIFY(screen->isLoading());
         QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(m_portal->requests().first().query.queryItemValue("action"), QString("get_vod_categories"));
+        QCOMPARE(m_profile->portal().requests().first().query.queryItemValue("action"), QString("get_vod_categories"));
         QCOMPARE(screen->filteredCount(), 7);
         // First appearance order; ids 11 and 12 share the name Drama; unknown ids stay; "" is left out.
         QCOMPARE(categoryLabels(screen), QStringList({"News=2", "Drama=2", "99=1"}));
@@ -124,7 +116,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
-        m_portal->onAction("get_vod_categories", {status, body});
+        m_profile->portal().onAction("get_vod_categories", {status, body});
         LogCapture console;
         auto* screen = open(list);
         QTRY_VERIFY(!screen->isLoading());
@@ -139,7 +131,7 @@ private slots:
         QTRY_VERIFY(!screen->isLoading());
         QVERIFY(console.contains("Error loading categories: Exception: No saved credentials"));
         QCOMPARE(categoryLabels(screen).first(), QString("10=2"));
-        QCOMPARE(m_portal->requestCount(), 0);
+        QCOMPARE(m_profile->portal().requestCount(), 0);
     }
 
     void filtering_data() {

@@ -5,7 +5,7 @@
 #include "screens/home/CategorySelectionScreen.h"
 #include "services/CatalogueDecoder.h"
 #include "support/Await.h"
-#include "support/FakePortal.h"
+#include "support/TestProfile.h"
 #include "support/LogCapture.h"
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
@@ -26,8 +26,7 @@ QByteArray list(const QList<QByteArray>& elements) { return "[" + elements.join(
 
 class HomeTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakePortal> m_portal;
+    std::unique_ptr<TestProfile> m_profile;
     QStringList m_opened;
 
     CategorySelectionScreen* openHome(const QByteArray& movies, const QByteArray& live = "[]") {
@@ -45,7 +44,7 @@ class HomeTest : public QObject {
     }
     QStringList requestedIds() {
         QStringList ids;
-        for (const FakeRequest& r : m_portal->requests())
+        for (const FakeRequest& r : m_profile->portal().requests())
             if (r.query.queryItemValue("action") == "get_vod_info")
                 ids << r.query.queryItemValue("vod_id");
         return ids;
@@ -53,16 +52,9 @@ class HomeTest : public QObject {
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_portal = std::make_unique<FakePortal>();
-        PrefsHelper::resetForTests();
-        StoredCredentials::resetForTests();
-        awaitTask(PrefsHelper::init(m_dir->filePath("prefs.sqlite")));
-        AppSettings settings = AppSettings::builtIn();
-        settings.portalBaseUrl = m_portal->baseUrl();
-        AppSettings::install(settings);
-        awaitTask(StoredCredentials::save("viewer", "pw"));
-        m_portal->onAction("get_vod_categories", {200, "[]"});
+        m_profile = std::make_unique<TestProfile>();
+        m_profile->signIn();
+        m_profile->portal().onAction("get_vod_categories", {200, "[]"});
         m_opened.clear();
         Openers::table().player = [this](const Channel& item, std::optional<qint64> start, bool flag) {
             m_opened << QString("player:%1:%2:%3").arg(item.name).arg(start ? QString::number(*start) : "none").arg(flag);
@@ -72,7 +64,7 @@ private slots:
         while (Navigator::instance().depth() > 0)
             Navigator::instance().pop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PrefsHelper::resetForTests();
+        m_profile.reset();
     }
 
     void featuredChoice_data() {
@@ -89,7 +81,7 @@ private slots:
     void featuredChoice() {
         QFETCH(QByteArray, movies);
         QFETCH(QStringList, expected);
-        m_portal->onAction("get_vod_info", {200, "{\"info\":{\"plot\":\"A plot\"}}"});
+        m_profile->portal().onAction("get_vod_info", {200, "{\"info\":{\"plot\":\"A plot\"}}"});
         LogCapture console;
         auto* home = openHome(movies);
         QVERIFY(home->isLoading());
@@ -108,12 +100,12 @@ private slots:
         QVERIFY(!home->isLoading());
         QVERIFY(home->featuredMovies().isEmpty());
         QTest::qWait(50);
-        QCOMPARE(m_portal->requestCount(), 0);
+        QCOMPARE(m_profile->portal().requestCount(), 0);
         QCOMPARE(home->movieCount(), 0);
     }
 
     void descriptions() {
-        m_portal->setHandler([](const FakeRequest& r) {
+        m_profile->portal().setHandler([](const FakeRequest& r) {
             const QString id = r.query.queryItemValue("vod_id");
             if (id == "1") return FakeReply{200, "{\"info\":{\"plot\":\"Plot one\"}}"};
             if (id == "2") return FakeReply{200, "{\"info\":{\"plot\":null},\"movie_data\":{\"description\":\"From movie data\"}}"};

@@ -2,6 +2,7 @@
 #include "progress/ContinueWatchingSections.h"
 #include "services/CatalogueDecoder.h"
 #include "support/Await.h"
+#include "support/TestProfile.h"
 #include "ui/Openers.h"
 
 #include <QSignalSpy>
@@ -35,7 +36,7 @@ const qint64 kHalf = 3'000'000, kFull = 6'000'000;
 
 class ContinueWatchingTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestProfile> m_profile;
     std::unique_ptr<ContinueWatchingSections> m_sections;
     QStringList m_opened;
 
@@ -53,9 +54,7 @@ class ContinueWatchingTest : public QObject {
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        PrefsHelper::resetForTests();
-        awaitTask(PrefsHelper::init(m_dir->filePath("prefs.sqlite")));
+        m_profile = std::make_unique<TestProfile>();
         m_opened.clear();
         Openers::table().player = [this](const Channel& item, std::optional<qint64> start, bool flag) {
             m_opened << QString("%1|%2|%3|%4|%5|%6").arg(item.name).arg(item.streamId).arg(item.streamType.value_or("-"))
@@ -64,7 +63,7 @@ private slots:
     }
     void cleanup() {
         m_sections.reset();
-        PrefsHelper::resetForTests();
+        m_profile.reset();
     }
 
     void emptyStoreShowsTheEmptyPanel() {

@@ -5,7 +5,7 @@
 #include "screens/home/CategorySelectionScreen.h"
 #include "screens/signin/PlaylistInputScreen.h"
 #include "support/Await.h"
-#include "support/FakePortal.h"
+#include "support/TestProfile.h"
 #include "support/LogCapture.h"
 #include "ui/AppControl.h"
 #include "ui/Navigator.h"
@@ -24,8 +24,7 @@ const QByteArray kSeries = "[{\"name\":\"Dark\",\"series_id\":20},{\"name\":\"Lo
 
 class SignInTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakePortal> m_portal;
+    std::unique_ptr<TestProfile> m_profile;
     std::unique_ptr<ManualClock> m_clock;
     int m_quits = 0;
     QString m_clipboard;
@@ -41,22 +40,22 @@ class SignInTest : public QObject {
     void answerVersion(int status, QByteArray body, std::chrono::milliseconds delay = 0ms) {
         FakeReply reply{status, body};
         reply.delay = delay;
-        m_portal->onPath("/seller/version.php", reply);
+        m_profile->portal().onPath("/seller/version.php", reply);
     }
     void answerLists(int movieStatus = 200, QByteArray live = kLive) {
-        m_portal->onAction("get_live_streams", {200, live});
-        m_portal->onAction("get_vod_streams", {movieStatus, movieStatus == 200 ? kMovies : QByteArray("{}")});
-        m_portal->onAction("get_series", {200, kSeries});
+        m_profile->portal().onAction("get_live_streams", {200, live});
+        m_profile->portal().onAction("get_vod_streams", {movieStatus, movieStatus == 200 ? kMovies : QByteArray("{}")});
+        m_profile->portal().onAction("get_series", {200, kSeries});
     }
     int versionRequests() const {
         int n = 0;
-        for (const FakeRequest& r : m_portal->requests())
+        for (const FakeRequest& r : m_profile->portal().requests())
             n += r.path == "/seller/version.php";
         return n;
     }
     QStringList actionsRequested() const {
         QStringList actions;
-        for (const FakeRequest& r : m_portal->requests())
+        for (const FakeRequest& r : m_profile->portal().requests())
             if (r.path == "/player_api.php")
                 actions << r.query.queryItemValue("action");
         return actions;
@@ -64,17 +63,9 @@ class SignInTest : public QObject {
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_portal = std::make_unique<FakePortal>();
         m_clock = std::make_unique<ManualClock>(1'750'000'000'000);
         Clock::install(m_clock.get());
-        PrefsHelper::resetForTests();
-        StoredCredentials::resetForTests();
-        awaitTask(PrefsHelper::init(m_dir->filePath("prefs.sqlite")));
-        AppSettings settings = AppSettings::builtIn();
-        settings.portalBaseUrl = m_portal->baseUrl();
-        settings.versionServiceUrl = m_portal->baseUrl() + "seller/version.php";
-        AppSettings::install(settings);
+        m_profile = std::make_unique<TestProfile>();
         m_quits = 0;
         m_clipboard.clear();
         AppControl::instance().quitAction = [this] { ++m_quits; };
@@ -86,7 +77,7 @@ private slots:
             Navigator::instance().pop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Clock::install(nullptr);
-        PrefsHelper::resetForTests();
+        m_profile.reset();
     }
 
     // ---- Version check ----
@@ -150,10 +141,10 @@ private slots:
         QTRY_COMPARE(screen->entranceStarted(), approved);
         QCOMPARE(screen->versionApproved(), approved);
         QVERIFY(console.contains("Version Checking Started =======>"));
-        QVERIFY(console.contains("Making HTTP request to: " + m_portal->baseUrl() + "seller/version.php"));
+        QVERIFY(console.contains("Making HTTP request to: " + m_profile->portal().baseUrl() + "seller/version.php"));
         QCOMPARE(store().contains("cached_version_response"), cached);
         QCOMPARE(store().contains("version_cache_timestamp"), cached);
-        QCOMPARE(m_portal->requests().first().header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(m_profile->portal().requests().first().header("Content-Type"), QByteArray("application/json"));
     }
 
     void slowVersionServiceTimesOutAfterTenSeconds() {
@@ -261,8 +252,9 @@ private slots:
         QCOMPARE(home()->channelCount(), 2);
         QCOMPARE(home()->movieCount(), 1);
         QCOMPARE(home()->seriesCount(), 3);
-        QCOMPARE(actionsRequested(), QStringList({"get_live_streams", "get_vod_streams", "get_series"}));
-        QCOMPARE(m_portal->requests().last().query.queryItemValue("password", QUrl::FullyDecoded), QString("s3cret&x"));
+        // The lists come one after the other; the home screen then asks for its featured descriptions.
+        QCOMPARE(actionsRequested().mid(0, 3), QStringList({"get_live_streams", "get_vod_streams", "get_series"}));
+        QCOMPARE(m_profile->portal().requests().last().query.queryItemValue("password", QUrl::FullyDecoded), QString("s3cret&x"));
         QVERIFY(console.contains("Loading playlist from server"));
         QCOMPARE(store().getUtf8("cached_channels"), kLive);
         QCOMPARE(store().getUtf8("cached_movies"), kMovies);
@@ -284,7 +276,8 @@ private slots:
         screen->startStreaming();
         QTRY_VERIFY(home());
         QCOMPARE(home()->seriesCount(), 3);
-        QVERIFY(actionsRequested().isEmpty());
+        for (const char* list : {"get_live_streams", "get_vod_streams", "get_series"})
+            QVERIFY(!actionsRequested().contains(list));
         QVERIFY(console.contains("Loading from cache"));
     }
 
@@ -298,7 +291,7 @@ private slots:
         screen->setPassword("p");
         screen->startStreaming();
         QTRY_VERIFY(home());
-        QCOMPARE(actionsRequested().size(), 3);
+        QCOMPARE(actionsRequested().mid(0, 3), QStringList({"get_live_streams", "get_vod_streams", "get_series"}));
         QCOMPARE(store().getUtf8("cached_channels"), kLive);
         QCOMPARE(store().getUtf8("cached_series"), kSeries);
     }
@@ -346,7 +339,7 @@ private slots:
 
     void savedSignInWithAWrongPassword() {
         awaitTask(StoredCredentials::save("viewer", "old-password"));
-        m_portal->setHandler([](const FakeRequest&) { return FakeReply{401, "{\"user_info\":{\"auth\":0}}"}; });
+        m_profile->portal().setHandler([](const FakeRequest&) { return FakeReply{401, "{\"user_info\":{\"auth\":0}}"}; });
         auto* screen = new PlaylistInputScreen();
         bool loadingCardShown = false;
         connect(screen, &PlaylistInputScreen::changed, this, [&] {

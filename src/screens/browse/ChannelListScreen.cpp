@@ -63,9 +63,8 @@ QHash<QString, QString> parseCategoryNames(const QString& body) {
 } // namespace
 
 ChannelListScreen::ChannelListScreen(CatalogueRef channels, QString title, QObject* parent)
-    : Screen(parent), m_channels(std::move(channels)), m_title(std::move(title)) {
-    if (!m_channels)
-        m_channels = std::make_shared<Catalogue>(CatalogueKind::Live);
+    : Screen(parent), m_channels(channels ? std::move(channels) : std::make_shared<Catalogue>(CatalogueKind::Live)),
+      m_title(std::move(title)), m_filter(m_channels) {
     if (!m_channels->isEmpty())
         m_kind = m_channels->at(0).streamType.value_or(QString());
     m_grid.setCatalogue(m_channels);
@@ -117,8 +116,7 @@ QCoro::Task<> ChannelListScreen::_loadCategoriesAndInitializeChannels() {
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = uint32_t(i);
     m_grid.setRows(std::move(all));
-    m_previousQuery.clear();
-    m_previousCategory.reset();
+    m_filter.reset();
     m_isLoading = false;
     rebuildCategoryEntries();
     emit changed();
@@ -177,41 +175,7 @@ void ChannelListScreen::selectAllCategories() {
 }
 
 void ChannelListScreen::_filterChannels() {
-    const QByteArray foldedQuery = foldForSearch(m_searchText);
-    const std::string query(foldedQuery.constData(), size_t(foldedQuery.size()));
-
-    std::vector<char> slotPasses;
-    if (m_selectedCategory) {
-        slotPasses.assign(m_channels->categorySlotCount(), 0);
-        for (uint32_t slot = 0; slot < slotPasses.size(); ++slot)
-            slotPasses[slot] = m_channels->categorySlotText(slot) == *m_selectedCategory;
-    }
-    const auto passes = [&](qsizetype i) {
-        if (m_selectedCategory) {
-            const uint32_t slot = m_channels->categorySlot(i);
-            if (slot == Catalogue::kNoCategory || !slotPasses[slot])
-                return false;
-        }
-        return query.empty() || m_channels->searchName(i).find(query) != std::string_view::npos;
-    };
-
-    // Typing one more letter only narrows the last result: search within it instead of everything.
-    const bool narrowing = !m_isLoading && m_previousCategory == m_selectedCategory && !m_previousQuery.empty() &&
-                           query.find(m_previousQuery) != std::string::npos;
-    std::vector<uint32_t> rows;
-    if (narrowing) {
-        for (uint32_t i : m_grid.rows())
-            if (passes(i))
-                rows.push_back(i);
-    } else {
-        rows.reserve(size_t(m_channels->size()));
-        for (qsizetype i = 0; i < m_channels->size(); ++i)
-            if (passes(i))
-                rows.push_back(uint32_t(i));
-    }
-    m_previousQuery = query;
-    m_previousCategory = m_selectedCategory;
-    m_grid.setRows(std::move(rows));
+    m_grid.setRows(m_filter.apply(m_searchText, m_selectedCategory));
     emit changed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogueFilter.h"
 #include "ChannelGridModel.h"
 #include "core/Catalogue.h"
 #include "ui/Screen.h"
@@ -87,9 +88,8 @@ private:
     std::optional<QString> m_selectedCategory;
     QHash<QString, QString> m_categoryNames;
     QVariantList m_categoryEntries;
+    CatalogueFilter m_filter;
     ChannelGridModel m_grid;
-    std::string m_previousQuery; // folded; a longer query only narrows the previous result
-    std::optional<QString> m_previousCategory;
     bool m_resumePromptOpen = false;
     QVariantMap m_resumePrompt;
     std::optional<Channel> m_resumeItem;

@@ -6,6 +6,8 @@ list(APPEND VANTORA_QML_FILES
     screens/browse/MovieResumeDialog.qml
 )
 list(APPEND VANTORA_SOURCES
+    screens/browse/CatalogueFilter.cpp
+    screens/browse/CatalogueFilter.h
     screens/browse/ChannelGridModel.cpp
     screens/browse/ChannelGridModel.h
     screens/browse/ChannelListScreen.cpp
