@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoopbackHttpServer.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -7,7 +9,6 @@
 #include <QObject>
 #include <QQueue>
 #include <QString>
-#include <QTcpServer>
 #include <QUrlQuery>
 #include <chrono>
 #include <functional>
@@ -35,7 +36,8 @@ struct FakeReply {
     bool dropConnection = false;                                  // close the socket (after delay) without answering
 };
 
-// A local HTTP/1.1 server standing in for the portal (and for the stream host) in tests.
+// A local HTTP/1.1 server standing in for the portal (and for the stream host) in tests: scripted
+// replies on top of LoopbackHttpServer.
 //
 // Each request is answered by the first of these that matches it:
 //   1. a reply queued with queueAction() for its "action" query value (one-shot, in queue order)
@@ -78,24 +80,20 @@ signals:
     void requestReceived(const FakeRequest& request);
 
 private:
-    friend class FakePortalConnection;
-
     struct ServedFile {
         QString filePath;
         QByteArray contentType;
     };
-    struct Answer;  // what a connection sends back, see FakePortal.cpp
 
-    Answer answer(const FakeRequest& request);
-    Answer fileAnswer(const FakeRequest& request, const ServedFile& file) const;
+    LoopbackHttpReply answer(const LoopbackHttpRequest& request);
     void record(const FakeRequest& request);
 
-    QTcpServer m_server;
-    mutable QMutex m_mutex;  // guards everything below
+    mutable QMutex m_mutex;  // guards everything below but m_server
     Handler m_handler;
     QMap<QString, FakeReply> m_actionReplies;
     QMap<QString, QQueue<FakeReply>> m_queuedActionReplies;
     QMap<QByteArray, FakeReply> m_pathReplies;
     QMap<QByteArray, ServedFile> m_files;
     QList<FakeRequest> m_requests;
+    LoopbackHttpServer m_server;  // last, so its connections go first
 };

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QUrlQuery>
+#include <chrono>
+#include <functional>
+#include <utility>
+
+using LoopbackHttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// One request as it arrived on the wire.
+struct LoopbackHttpRequest {
+    QByteArray method;
+    QByteArray target;  // raw request target, e.g. "//player_api.php?username=a%26b&action=x"
+    QByteArray path;    // target before '?', still percent-encoded
+    QUrlQuery query;    // parsed from the raw query; ask for QUrl::FullyDecoded to get the plain values
+    LoopbackHttpHeaders headers;  // in arrival order, names as sent
+    QByteArray body;
+
+    // First header with that name (case-insensitive); empty if there is none.
+    QByteArray header(const QByteArray& name) const;
+};
+
+// What the server sends back for one request. Content-Length and Connection are added unless set here.
+struct LoopbackHttpReply {
+    int status = 404;
+    LoopbackHttpHeaders headers;
+    QByteArray body;
+    // When set, the body is fileLength bytes of this file from fileOffset instead of `body`. The file is
+    // opened when the reply is sent; if it is gone by then, a plain 404 goes out instead.
+    QString filePath;
+    qint64 fileOffset = 0;
+    qint64 fileLength = 0;
+    std::chrono::milliseconds delay{0};  // wait this long before answering
+    bool dropConnection = false;         // close the socket (after delay) without answering
+
+    // A reply with that body, and a Content-Type header unless contentType is empty.
+    static LoopbackHttpReply content(int status, QByteArray body, const QByteArray& contentType);
+    // The file, or the part of it a single "Range: bytes=..." header of the request asks for: 200 or 206
+    // with Accept-Ranges (and Content-Range), 416 when the range lies past the end, 404 when it is no file.
+    static LoopbackHttpReply file(const LoopbackHttpRequest& request, const QString& filePath,
+                                  const QByteArray& contentType);
+
+    QByteArray header(const QByteArray& name) const;
+    // Sets name to value, replacing any header of that name.
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    qint64 bodyLength() const { return filePath.isEmpty() ? body.size() : fileLength; }
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests and for local stand-ins of remote services.
+//
+// The handler answers each request as soon as the request has been read in full; answers go out in
+// request order, one at a time per connection. Keep-alive, pipelining, HEAD and "Connection: close" are
+// handled; a client may go away at any time, even during a delay. Large bodies (in memory or from a
+// file) are written a piece at a time as the socket drains, so they neither block the event loop nor
+// sit in memory twice. Malformed requests get 400 (431 for oversized headers, 501 for chunked request
+// bodies) and a closed connection without reaching the handler.
+class LoopbackHttpServer : public QObject {
+    Q_OBJECT
+
+public:
+    using Handler = std::function<LoopbackHttpReply(const LoopbackHttpRequest&)>;
+
+    explicit LoopbackHttpServer(QObject* parent = nullptr);
+    ~LoopbackHttpServer() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    bool isListening() const;
+    quint16 port() const;
+    QString errorString() const;
+
+    // Without a handler every request gets 404 with an empty body.
+    void setHandler(Handler handler);
+
+private:
+    friend class LoopbackHttpConnection;
+
+    LoopbackHttpReply answer(const LoopbackHttpRequest& request) const;
+
+    QTcpServer m_server;
+    Handler m_handler;
+};
