@@ -72,6 +72,7 @@ int main(int argc, char* argv[]) {
                 *std::max_element(choosing.begin(), choosing.end()));
     std::vector<double> all = typing;
     all.insert(all.end(), deleting.begin(), deleting.end());
-    std::printf("Goal: a keystroke at most 5 ms median: %.2f ms, %s\n", median(all), median(all) <= 5 ? "met" : "NOT met");
+    std::printf("Goal: a keystroke at most 5 ms median: %.2f ms, %s\n", median(all),
+                median(all) <= 5 ? "met" : "NOT met");
     return 0;
 }

@@ -53,8 +53,9 @@ int main(int argc, char* argv[]) {
     const double before = residentMegabytes();
     const QByteArray body = generateCatalogueJson(CatalogueShape::Movies, kLargeCatalogueCounts.movies);
     CatalogueRef movies = decodeCatalogue(CatalogueKind::Movie, body);
-    std::printf("Browse grid benchmark: %lld movies; RSS %.0f MB before, %.0f MB with the catalogue (and its JSON)\n",
-                (long long)movies->size(), before, residentMegabytes());
+    std::printf(
+        "Browse grid benchmark: %lld movies; RSS %.0f MB before, %.0f MB with the catalogue (and its JSON)\n",
+        (long long)movies->size(), before, residentMegabytes());
 
     QQmlApplicationEngine engine;
     QElapsedTimer clock;
@@ -62,7 +63,10 @@ int main(int argc, char* argv[]) {
     // Start-up as the app does it; with no saved sign-in the category request fails at once, which
     // stands for an immediate category answer.
     bool started = false;
-    [&]() -> QCoro::Task<> { co_await Startup::run(engine); started = true; }();
+    [&]() -> QCoro::Task<> {
+        co_await Startup::run(engine);
+        started = true;
+    }();
     while (!started)
         QCoreApplication::processEvents();
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
@@ -114,9 +118,10 @@ int main(int argc, char* argv[]) {
         intervals.push_back((frames[i] - frames[i - 1]) / 1e6);
     std::sort(intervals.begin(), intervals.end());
     if (!intervals.empty())
-        std::printf("  scrolling (3000 px/s, 4 s): %zu frames, interval median %.1f ms, 95th %.1f ms, worst %.1f ms\n",
-                    intervals.size() + 1, intervals[intervals.size() / 2], intervals[intervals.size() * 95 / 100],
-                    intervals.back());
+        std::printf("  scrolling (3000 px/s, 4 s): %zu frames, interval median %.1f ms, 95th %.1f ms, worst "
+                    "%.1f ms\n",
+                    intervals.size() + 1, intervals[intervals.size() / 2],
+                    intervals[intervals.size() * 95 / 100], intervals.back());
     std::printf("  RSS after scrolling: %.0f MB\n", residentMegabytes());
     PrefsHelper::resetForTests();
     return 0;

@@ -130,7 +130,9 @@ struct List {
     QByteArray body;
 };
 
-CatalogueRef decode(CatalogueDecoder& decoder, const List& list) { return decoder.decode(list.kind, list.body); }
+CatalogueRef decode(CatalogueDecoder& decoder, const List& list) {
+    return decoder.decode(list.kind, list.body);
+}
 
 // simdjson alone, as decodeCatalogue calls it (unpadded input, so it is copied); a new parser per list
 // unless one is passed in. Returns the element count so the parse cannot be optimised away.

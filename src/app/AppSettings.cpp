@@ -57,7 +57,8 @@ AppSettings AppSettings::load(const QString& iniPath) {
 }
 
 QString AppSettings::defaultIniPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/vantora.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/vantora.ini");
 }
 
 const AppSettings& AppSettings::current() {

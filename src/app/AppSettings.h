@@ -7,13 +7,13 @@
 // folder (keys as the member names in snake case, e.g. portal_base_url). An override that is not an
 // allowed URL is reported on the console and ignored.
 struct AppSettings {
-    QString portalBaseUrl;         // ends with "/"
+    QString portalBaseUrl; // ends with "/"
     QString versionServiceUrl;
     QString metadataApiBaseUrl;
     QString metadataImageBaseUrl;
     QString metadataApiKey;
     QString placeholderImageUrl;
-    QString appVersion;            // fixed at build time, never overridden
+    QString appVersion; // fixed at build time, never overridden
 
     static AppSettings builtIn();
     static AppSettings load(const QString& iniPath);

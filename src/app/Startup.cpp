@@ -55,7 +55,8 @@ void registerPlatformServices() {
                               QStandardPaths::CacheLocation}) {
             const QString path = QStandardPaths::writableLocation(location);
             if (path.isEmpty() || !QDir().mkpath(path))
-                return QStringLiteral("cannot create %1").arg(path.isEmpty() ? QStringLiteral("a data folder") : path);
+                return QStringLiteral("cannot create %1")
+                    .arg(path.isEmpty() ? QStringLiteral("a data folder") : path);
         }
         return QString();
     });

@@ -8,7 +8,8 @@
 // as the screens show it after their prefix ("Error loading playlist: ", "Error: ").
 class AppError : public std::runtime_error {
 public:
-    explicit AppError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit AppError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
 
     const QString& message() const { return m_message; }
     virtual QString text() const { return QStringLiteral("Exception: ") + m_message; }

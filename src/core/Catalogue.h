@@ -54,7 +54,7 @@ private:
         Span name;
         Span lowerName;
         Span icon;
-        Span added;            // length kAbsent when absent
+        Span added; // length kAbsent when absent
         int64_t streamId = 0;
         uint32_t categoryId = kAbsent; // index into m_categoryIds
         uint16_t extension = 0;        // index into m_shortTexts
@@ -62,7 +62,9 @@ private:
     };
 
     Span store(std::string_view text);
-    std::string_view view(Span span) const { return std::string_view(m_arena).substr(span.offset, span.length); }
+    std::string_view view(Span span) const {
+        return std::string_view(m_arena).substr(span.offset, span.length);
+    }
     QString text(Span span) const;
     uint16_t shortText(std::string_view text);
     uint32_t categoryIndex(std::string_view text);
@@ -82,7 +84,7 @@ private:
     std::vector<std::string> m_categoryKeys;  // the ids as decoded, by index
     std::string_view categoryKey(uint32_t index) const { return m_categoryKeys[index]; }
     std::string m_lowerScratch;
-    uint32_t m_lastCategory = kAbsent;        // portals list items category by category
+    uint32_t m_lastCategory = kAbsent; // portals list items category by category
 };
 
 using CatalogueRef = std::shared_ptr<Catalogue>;

@@ -10,8 +10,9 @@ using simdjson::dom::element_type;
 namespace {
 
 [[noreturn]] void wrongType(std::string_view key, const char* expected) {
-    throw FormatError(QStringLiteral("\"%1\" is not %2")
-                          .arg(QString::fromUtf8(key.data(), qsizetype(key.size())), QLatin1String(expected)));
+    throw FormatError(
+        QStringLiteral("\"%1\" is not %2")
+            .arg(QString::fromUtf8(key.data(), qsizetype(key.size())), QLatin1String(expected)));
 }
 
 // A text value, or nothing when the key holds null.

@@ -40,7 +40,9 @@ bool isTrimmedSpace(char32_t c) {
            c == 0x3000 || c == 0xFEFF;
 }
 
-bool isLineEnd(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
+bool isLineEnd(char32_t c) {
+    return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
+}
 
 std::string_view trimmed(std::string_view s) {
     size_t begin = 0, end = s.size(), n = 0;
@@ -116,12 +118,17 @@ std::string_view cleanNameUtf8(std::string_view text, std::string& scratch) {
 QString cleanName(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     std::string scratch;
-    const std::string_view clean = cleanNameUtf8(std::string_view(utf8.constData(), size_t(utf8.size())), scratch);
+    const std::string_view clean =
+        cleanNameUtf8(std::string_view(utf8.constData(), size_t(utf8.size())), scratch);
     return QString::fromUtf8(clean.data(), qsizetype(clean.size()));
 }
 
-Channel Channel::fromLiveEntry(QByteArrayView elementJson) { return fromEntry(CatalogueKind::Live, elementJson); }
-Channel Channel::fromMovieEntry(QByteArrayView elementJson) { return fromEntry(CatalogueKind::Movie, elementJson); }
+Channel Channel::fromLiveEntry(QByteArrayView elementJson) {
+    return fromEntry(CatalogueKind::Live, elementJson);
+}
+Channel Channel::fromMovieEntry(QByteArrayView elementJson) {
+    return fromEntry(CatalogueKind::Movie, elementJson);
+}
 Channel Channel::fromSeriesEntry(QByteArrayView elementJson) {
     return fromEntry(CatalogueKind::Series, elementJson);
 }

@@ -13,11 +13,17 @@ Clock* g_clock = nullptr;
 
 } // namespace
 
-Clock& Clock::instance() { return g_clock ? *g_clock : systemClock(); }
+Clock& Clock::instance() {
+    return g_clock ? *g_clock : systemClock();
+}
 
-void Clock::install(Clock* clock) { g_clock = clock; }
+void Clock::install(Clock* clock) {
+    g_clock = clock;
+}
 
-qint64 SystemClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 SystemClock::nowMs() const {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 QCoro::Task<> SystemClock::sleep(std::chrono::milliseconds delay) {
     co_await QCoro::sleepFor(delay);
@@ -63,4 +69,3 @@ void ManualClock::advance(std::chrono::milliseconds by) {
     }
     m_nowMs = target;
 }
-

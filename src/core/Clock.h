@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QCoroTask>
 #include <chrono>
 #include <coroutine>
 #include <memory>

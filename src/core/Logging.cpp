@@ -54,7 +54,9 @@ void handler(QtMsgType type, const QMessageLogContext&, const QString& message) 
 
 } // namespace
 
-void install() { qInstallMessageHandler(handler); }
+void install() {
+    qInstallMessageHandler(handler);
+}
 
 void registerSecret(const QString& secret) {
     if (secret.isEmpty())
@@ -67,7 +69,8 @@ void registerSecret(const QString& secret) {
             list.append(form);
     }
     // Longest first, so a secret that contains another is masked whole.
-    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::sort(list.begin(), list.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
 }
 
 void clearSecretsForTests() {
@@ -95,6 +98,8 @@ void setSink(Sink s) {
     sink() = std::move(s);
 }
 
-void resetSink() { setSink({}); }
+void resetSink() {
+    setSink({});
+}
 
 } // namespace Logging

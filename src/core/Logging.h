@@ -18,7 +18,9 @@ void clearSecretsForTests();
 // The one masking rule: query values of "password" and "api_key", the password segment of a stream
 // path, and every registered secret become "****".
 QString mask(const QString& text);
-inline QString maskUrl(const QString& url) { return mask(url); }
+inline QString maskUrl(const QString& url) {
+    return mask(url);
+}
 
 // Where masked lines go (stderr by default). Tests capture the console through this.
 using Sink = std::function<void(const QString& line)>;

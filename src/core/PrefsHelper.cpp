@@ -67,9 +67,10 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const QString& filePath) {
     QSqlQuery query(db);
     // WAL with full sync: a commit is durable, and a killed process leaves the last committed state.
     // Secure delete: a value replaced by its protected form leaves no clear copy in freed pages.
-    for (const char* statement : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA secure_delete=ON",
-                                  "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) "
-                                  "WITHOUT ROWID"}) {
+    for (const char* statement :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA secure_delete=ON",
+          "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) "
+          "WITHOUT ROWID"}) {
         if (!query.exec(QString::fromLatin1(statement)))
             throw fail(describe(query.lastError()));
     }
@@ -110,7 +111,8 @@ std::optional<qint64> PrefsStore::getInt(const QString& key) const {
 void PrefsStore::write(const QString& key, const std::optional<Value>& value) {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     const auto fail = [&](const QString& why) {
-        return StoreError(QStringLiteral("Could not write \"%1\" to the preferences store: %2").arg(key, why));
+        return StoreError(
+            QStringLiteral("Could not write \"%1\" to the preferences store: %2").arg(key, why));
     };
     if (!db.isOpen())
         throw fail(QStringLiteral("the store is closed"));
@@ -128,7 +130,8 @@ void PrefsStore::write(const QString& key, const std::optional<Value>& value) {
         query.addBindValue(std::get<qint64>(*value));
     } else {
         // Bound as bytes and stored as TEXT: the UTF-8 goes in without a round trip through UTF-16.
-        ok = query.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, value) VALUES (?, CAST(? AS TEXT))"));
+        ok = query.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO prefs (key, value) VALUES (?, CAST(? AS TEXT))"));
         query.addBindValue(key);
         const QByteArray& text = std::get<QByteArray>(*value);
         // An empty text must not be bound as NULL, which Qt does for an empty byte array.
@@ -175,7 +178,8 @@ QCoro::Task<> PrefsStore::remove(QString key) {
 }
 
 QString PrefsHelper::defaultFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/prefs.sqlite");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/prefs.sqlite");
 }
 
 QCoro::Task<> PrefsHelper::init(QString filePath) {
@@ -196,4 +200,6 @@ PrefsStore& PrefsHelper::instance() {
     return *heldStore();
 }
 
-void PrefsHelper::resetForTests() { heldStore().reset(); }
+void PrefsHelper::resetForTests() {
+    heldStore().reset();
+}

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QHash>
 #include <QString>
-#include <QCoroTask>
 #include <memory>
 #include <optional>
 #include <variant>

@@ -21,7 +21,7 @@ void ensureSodium() {
 constexpr qsizetype kKeyBytes = crypto_secretbox_KEYBYTES;
 
 struct KeychainAnswer {
-    bool answered = false;     // false: timed out or no credential store on this machine
+    bool answered = false; // false: timed out or no credential store on this machine
     bool found = false;
     QByteArray data;
 };
@@ -98,7 +98,9 @@ ProtectedValues::ProtectedValues(QByteArray key) : m_key(std::move(key)) {
         throw AppError(QStringLiteral("Protection key has the wrong size"));
 }
 
-QString ProtectedValues::keychainService() { return QStringLiteral("Vantora Player"); }
+QString ProtectedValues::keychainService() {
+    return QStringLiteral("Vantora Player");
+}
 
 QString ProtectedValues::keychainKey(const QString& storeFilePath) {
     return QStringLiteral("preferences-key:") + QFileInfo(storeFilePath).absoluteFilePath();
@@ -135,30 +137,34 @@ QCoro::Task<ProtectedValues> ProtectedValues::forStore(QString storeFilePath,
     co_return ProtectedValues(key);
 }
 
-bool ProtectedValues::isSealed(const QString& stored) { return stored.startsWith(QLatin1String(kSealedPrefix)); }
+bool ProtectedValues::isSealed(const QString& stored) {
+    return stored.startsWith(QLatin1String(kSealedPrefix));
+}
 
 QString ProtectedValues::seal(const QString& plainText) const {
     const QByteArray plain = plainText.toUtf8();
     QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
-                          quint64(plain.size()), nonce, reinterpret_cast<const unsigned char*>(m_key.data()));
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(plain.data()), quint64(plain.size()), nonce,
+                          reinterpret_cast<const unsigned char*>(m_key.data()));
     return QLatin1String(kSealedPrefix) + QString::fromLatin1(box.toBase64());
 }
 
 std::optional<QString> ProtectedValues::open(const QString& stored) const {
     if (!isSealed(stored))
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(stored.mid(qsizetype(strlen(kSealedPrefix))).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        stored.mid(qsizetype(strlen(kSealedPrefix))).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray box = decoded.decoded;
     constexpr qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
     if (!decoded || box.size() < overhead)
         return std::nullopt;
     QByteArray plain(box.size() - overhead, Qt::Uninitialized);
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                   nonce + crypto_secretbox_NONCEBYTES,
                                    quint64(box.size() - crypto_secretbox_NONCEBYTES), nonce,
                                    reinterpret_cast<const unsigned char*>(m_key.data())) != 0)
         return std::nullopt;

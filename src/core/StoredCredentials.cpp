@@ -26,8 +26,8 @@ LoadedKey& loadedKey() {
 QCoro::Task<const ProtectedValues*> protection(PrefsStore& store) {
     LoadedKey& key = loadedKey();
     if (!key.values || key.storePath != store.filePath()) {
-        ProtectedValues values =
-            co_await ProtectedValues::forStore(store.filePath(), StoredCredentials::kCredentialStoreTimeLimit);
+        ProtectedValues values = co_await ProtectedValues::forStore(
+            store.filePath(), StoredCredentials::kCredentialStoreTimeLimit);
         key.storePath = store.filePath();
         key.values = std::move(values);
     }
@@ -43,7 +43,8 @@ QCoro::Task<std::optional<QString>> readProtected(PrefsStore& store, QString key
     if (ProtectedValues::isSealed(*stored)) {
         std::optional<QString> plain = protector->open(*stored);
         if (!plain)
-            qInfo().noquote() << QStringLiteral("Stored \"%1\" could not be decrypted; treating it as missing").arg(key);
+            qInfo().noquote()
+                << QStringLiteral("Stored \"%1\" could not be decrypted; treating it as missing").arg(key);
         co_return plain;
     }
     const QString plain = *stored;
@@ -78,7 +79,7 @@ QCoro::Task<bool> StoredCredentials::isComplete() {
     const auto password = co_await readProtected(store, kPasswordKey);
     if (password)
         Logging::registerSecret(*password);
-    co_return url && user && password;
+    co_return url&& user&& password;
 }
 
 QCoro::Task<> StoredCredentials::save(QString userName, QString password) {
@@ -96,4 +97,6 @@ QCoro::Task<> StoredCredentials::clear() {
         co_await store.remove(key);
 }
 
-void StoredCredentials::resetForTests() { loadedKey() = {}; }
+void StoredCredentials::resetForTests() {
+    loadedKey() = {};
+}

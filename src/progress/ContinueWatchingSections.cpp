@@ -8,7 +8,9 @@
 #include <chrono>
 
 namespace {
-qint64 milliseconds(std::chrono::milliseconds value) { return value.count(); }
+qint64 milliseconds(std::chrono::milliseconds value) {
+    return value.count();
+}
 constexpr int kCardsPerRow = 6;
 } // namespace
 
@@ -67,18 +69,18 @@ QCoro::Task<> ContinueWatchingSections::load(int counter) {
     emit changed();
 }
 
-std::optional<ContinueWatchingSections::Record> ContinueWatchingSections::recordOf(const QString& contentId) const {
+std::optional<ContinueWatchingSections::Record>
+ContinueWatchingSections::recordOf(const QString& contentId) const {
     for (const Record& record : m_records)
         if (record.contentId == contentId)
             return record;
     return std::nullopt;
 }
 
-std::optional<Channel> ContinueWatchingSections::_findChannelByProgress(const QString& contentId,
-                                                                        const QString& contentType,
-                                                                        const QString& title,
-                                                                        const std::optional<QString>& imageUrl,
-                                                                        const std::optional<QString>& extension) const {
+std::optional<Channel>
+ContinueWatchingSections::_findChannelByProgress(const QString& contentId, const QString& contentType,
+                                                 const QString& title, const std::optional<QString>& imageUrl,
+                                                 const std::optional<QString>& extension) const {
     const QStringList parts = contentId.split(QLatin1Char('_'));
     if (parts.size() < 2)
         return std::nullopt;
@@ -108,8 +110,8 @@ void ContinueWatchingSections::resume(const QString& contentId) {
     const auto record = recordOf(contentId);
     if (!record)
         return;
-    const auto item =
-        _findChannelByProgress(record->contentId, record->contentType, record->title, record->imageUrl, record->extension);
+    const auto item = _findChannelByProgress(record->contentId, record->contentType, record->title,
+                                             record->imageUrl, record->extension);
     if (!item)
         return;
     Openers::openPlayer(*item, record->positionMs, true);
@@ -140,7 +142,7 @@ QCoro::Task<> ContinueWatchingSections::removeRecord(Record record) {
     if (!self)
         co_return;
     const QString rowColour = record.contentType == QLatin1String("episode") ? QStringLiteral("#667EEA")
-                                                                            : QStringLiteral("#FF6B35");
+                                                                             : QStringLiteral("#FF6B35");
     emit removed(QStringLiteral("Removed \"%1\" from continue watching").arg(record.title), rowColour);
     _refreshSections();
 }

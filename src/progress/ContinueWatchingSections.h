@@ -53,7 +53,8 @@ public:
 
     // The item a record plays: a movie of the catalogue, or an episode rebuilt from the record.
     std::optional<Channel> _findChannelByProgress(const QString& contentId, const QString& contentType,
-                                                  const QString& title, const std::optional<QString>& imageUrl,
+                                                  const QString& title,
+                                                  const std::optional<QString>& imageUrl,
                                                   const std::optional<QString>& extension) const;
 
 signals:

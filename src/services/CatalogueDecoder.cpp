@@ -5,7 +5,9 @@
 #include <simdjson.h>
 
 namespace {
-QString listName(CatalogueKind kind) { return QString::fromLatin1(catalogueListName(kind)); }
+QString listName(CatalogueKind kind) {
+    return QString::fromLatin1(catalogueListName(kind));
+}
 
 [[noreturn]] void notJson(CatalogueKind kind, simdjson::error_code error) {
     throw FormatError(QStringLiteral("The %1 is not valid JSON (%2)")
@@ -45,7 +47,8 @@ CatalogueRef CatalogueDecoder::decode(CatalogueKind kind, const QByteArray& utf8
         try {
             readCatalogueEntry(kind, element, entry, scratch);
         } catch (const FormatError& e) {
-            throw FormatError(QStringLiteral("Element %1 of the %2: %3").arg(index).arg(listName(kind), e.message()));
+            throw FormatError(
+                QStringLiteral("Element %1 of the %2: %3").arg(index).arg(listName(kind), e.message()));
         }
         catalogue->append(entry);
         ++index;

@@ -11,8 +11,12 @@
 #include <QNetworkReply>
 #include <QPointer>
 
-QString HttpResponse::text() const { return ResponseText::decode(body, contentType); }
-QByteArray HttpResponse::utf8() const { return ResponseText::decodeToUtf8(body, contentType); }
+QString HttpResponse::text() const {
+    return ResponseText::decode(body, contentType);
+}
+QByteArray HttpResponse::utf8() const {
+    return ResponseText::decodeToUtf8(body, contentType);
+}
 
 namespace {
 // Catalogue bodies are tens of megabytes; spare room at their end lets the JSON parser read them in
@@ -45,8 +49,9 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::optional<std::chrono
     if (!target.isValid())
         throw NetworkError(QStringLiteral("Invalid URL: %1").arg(Logging::maskUrl(url)));
     if (!AppSettings::isAllowedUrl(target))
-        throw NetworkError(QStringLiteral("Refused to connect to %1: only HTTPS, or HTTP to this computer, is allowed")
-                               .arg(Logging::maskUrl(url)));
+        throw NetworkError(
+            QStringLiteral("Refused to connect to %1: only HTTPS, or HTTP to this computer, is allowed")
+                .arg(Logging::maskUrl(url)));
 
     QNetworkRequest request(target);
     for (const auto& [name, value] : headers)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
-#include <QCoroTask>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -31,8 +31,8 @@ public:
     explicit HttpClient(QObject* parent = nullptr);
     static HttpClient& shared();
 
-    QCoro::Task<HttpResponse> get(QString url, std::optional<std::chrono::milliseconds> timeLimit = std::nullopt,
-                                  Headers headers = {});
+    QCoro::Task<HttpResponse>
+    get(QString url, std::optional<std::chrono::milliseconds> timeLimit = std::nullopt, Headers headers = {});
 
     QNetworkAccessManager& network() { return m_network; }
 

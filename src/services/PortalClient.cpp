@@ -34,7 +34,8 @@ QString PortalClient::seriesListUrl(const QString& user, const QString& password
 }
 
 QString PortalClient::liveCategoriesUrl(const QString& user, const QString& password) const {
-    return m_base + QStringLiteral("player_api.php?action=get_live_categories&") + credentials(user, password);
+    return m_base + QStringLiteral("player_api.php?action=get_live_categories&") +
+           credentials(user, password);
 }
 
 QString PortalClient::movieCategoriesUrl(const QString& user, const QString& password) const {
@@ -42,7 +43,8 @@ QString PortalClient::movieCategoriesUrl(const QString& user, const QString& pas
 }
 
 QString PortalClient::seriesCategoriesUrl(const QString& user, const QString& password) const {
-    return m_base + QStringLiteral("player_api.php?action=get_series_categories&") + credentials(user, password);
+    return m_base + QStringLiteral("player_api.php?action=get_series_categories&") +
+           credentials(user, password);
 }
 
 QString PortalClient::movieInfoUrl(const QString& user, const QString& password, qint64 movieId) const {
@@ -51,8 +53,8 @@ QString PortalClient::movieInfoUrl(const QString& user, const QString& password,
 }
 
 QString PortalClient::seriesInfoUrl(const QString& user, const QString& password, qint64 seriesId) const {
-    return m_base + QStringLiteral("player_api.php?&action=get_series_info&series_id=") + QString::number(seriesId) +
-           QLatin1Char('&') + credentials(user, password);
+    return m_base + QStringLiteral("player_api.php?&action=get_series_info&series_id=") +
+           QString::number(seriesId) + QLatin1Char('&') + credentials(user, password);
 }
 
 QString PortalClient::shortEpgUrl(const QString& user, const QString& password, qint64 streamId) const {
@@ -81,9 +83,11 @@ QString PortalClient::streamUrl(const Channel& item, const QString& user, const 
            item.containerExtension.value_or(QString());
 }
 
-QString PortalClient::catchupLiveUrl(const Channel& channel, const QString& user, const QString& password) const {
-    return m_base + QStringLiteral("live/") + encode(user) + QLatin1Char('/') + encode(password) + QLatin1Char('/') +
-           QString::number(channel.streamId) + QLatin1Char('.') + channel.containerExtension.value_or(QString());
+QString PortalClient::catchupLiveUrl(const Channel& channel, const QString& user,
+                                     const QString& password) const {
+    return m_base + QStringLiteral("live/") + encode(user) + QLatin1Char('/') + encode(password) +
+           QLatin1Char('/') + QString::number(channel.streamId) + QLatin1Char('.') +
+           channel.containerExtension.value_or(QString());
 }
 
 QString PortalClient::catchupUrl(const QString& user, const QString& password, qint64 streamId,
@@ -94,4 +98,6 @@ QString PortalClient::catchupUrl(const QString& user, const QString& password, q
            QStringLiteral("&duration=") + QString::number(minutes);
 }
 
-QCoro::Task<HttpResponse> PortalClient::fetch(QString url) const { co_return co_await m_http->get(url); }
+QCoro::Task<HttpResponse> PortalClient::fetch(QString url) const {
+    co_return co_await m_http->get(url);
+}

@@ -3,9 +3,9 @@
 #include "HttpClient.h"
 #include "core/Channel.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QString>
-#include <QCoroTask>
 
 // The one place that knows the portal's URL forms. Every form, odd ones included, is what the portal
 // expects, character for character. User name and password are percent-encoded where they go in.

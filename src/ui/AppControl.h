@@ -35,7 +35,8 @@ public:
     static Toaster* create(class QQmlEngine*, class QJSEngine*) { return &instance(); }
 
     // Shows `message` for `milliseconds`, on `background` (the default colour when empty).
-    Q_INVOKABLE void show(const QString& message, const QString& background = QString(), int milliseconds = 2500);
+    Q_INVOKABLE void show(const QString& message, const QString& background = QString(),
+                          int milliseconds = 2500);
     QString lastMessage() const { return m_last; }
 
 signals:

@@ -24,6 +24,8 @@ QString timeRemaining(qint64 milliseconds) {
     return QStringLiteral("%1h %2m left").arg(hours).arg(minutes);
 }
 
-int percent(double fraction) { return int(std::round(fraction * 100.0)); }
+int percent(double fraction) {
+    return int(std::round(fraction * 100.0));
+}
 
 } // namespace DurationText

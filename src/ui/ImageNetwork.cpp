@@ -26,7 +26,8 @@ protected:
 QNetworkAccessManager* ImageNetworkFactory::create(QObject* parent) {
     auto* network = new ImageNetworkAccessManager(parent);
     auto* cache = new QNetworkDiskCache(network);
-    cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
+    cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                             QStringLiteral("/images"));
     cache->setMaximumCacheSize(200LL * 1024 * 1024);
     network->setCache(cache);
     return network;

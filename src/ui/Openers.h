@@ -19,7 +19,8 @@ struct Table {
 
 Table& table();
 
-inline void openPlayer(const Channel& item, std::optional<qint64> startMs = std::nullopt, bool playAfterResume = false) {
+inline void openPlayer(const Channel& item, std::optional<qint64> startMs = std::nullopt,
+                       bool playAfterResume = false) {
     if (table().player)
         table().player(item, startMs, playAfterResume);
 }

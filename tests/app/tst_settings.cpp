@@ -34,11 +34,16 @@ private slots:
     void overrides_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected"); // empty: the override is refused
-        QTest::newRow("https") << "https://other.example/" << "https://other.example/";
-        QTest::newRow("slash added") << "https://other.example/api" << "https://other.example/api/";
-        QTest::newRow("loopback http") << "http://127.0.0.1:9000/" << "http://127.0.0.1:9000/";
-        QTest::newRow("remote http") << "http://other.example/" << "";
-        QTest::newRow("not a url") << "portal" << "";
+        QTest::newRow("https") << "https://other.example/"
+                               << "https://other.example/";
+        QTest::newRow("slash added") << "https://other.example/api"
+                                     << "https://other.example/api/";
+        QTest::newRow("loopback http") << "http://127.0.0.1:9000/"
+                                       << "http://127.0.0.1:9000/";
+        QTest::newRow("remote http") << "http://other.example/"
+                                     << "";
+        QTest::newRow("not a url") << "portal"
+                                   << "";
     }
     void overrides() {
         QFETCH(QString, value);
@@ -55,8 +60,9 @@ private slots:
 
     void apiKeyIsNeverPrinted() {
         LogCapture console;
-        const AppSettings s = AppSettings::load(writeIni({{"metadata_api_key", "k3y-abcdef"},
-                                                          {"metadata_api_base_url", "http://10.0.0.1/?api_key=k3y-abcdef"}}));
+        const AppSettings s =
+            AppSettings::load(writeIni({{"metadata_api_key", "k3y-abcdef"},
+                                        {"metadata_api_base_url", "http://10.0.0.1/?api_key=k3y-abcdef"}}));
         QCOMPARE(s.metadataApiKey, QString("k3y-abcdef"));
         qInfo() << "request" << s.metadataApiKey;
         QVERIFY(!console.joined().contains("k3y-abcdef"));

@@ -5,8 +5,8 @@
 #include "screens/signin/PlaylistInputScreen.h"
 #include "services/CatalogueDecoder.h"
 #include "support/Await.h"
-#include "support/TestProfile.h"
 #include "support/LogCapture.h"
+#include "support/TestProfile.h"
 #include "ui/DurationText.h"
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
@@ -23,11 +23,10 @@ const QByteArray kMovies =
     "{\"name\":\"Aliens\",\"stream_id\":5,\"stream_type\":\"movie\"},"
     "{\"name\":\"Radio One\",\"stream_id\":6,\"stream_type\":\"radio_streams\",\"category_id\":\"\"},"
     "{\"name\":\"Odd\",\"stream_id\":7,\"stream_type\":\"movie\",\"category_id\":\"99\"}]";
-const QByteArray kMovieCategories =
-    "[{\"category_id\":\"10\",\"category_name\":\"\\u2503UK\\u2503 News\"},"
-    "{\"category_id\":11,\"category_name\":\"Drama\"},"
-    "{\"category_id\":\"12\",\"category_name\":\"Drama\"},"
-    "{\"category_name\":\"Nameless\"}]";
+const QByteArray kMovieCategories = "[{\"category_id\":\"10\",\"category_name\":\"\\u2503UK\\u2503 News\"},"
+                                    "{\"category_id\":11,\"category_name\":\"Drama\"},"
+                                    "{\"category_id\":\"12\",\"category_name\":\"Drama\"},"
+                                    "{\"category_name\":\"Nameless\"}]";
 } // namespace
 
 class BrowseTest : public QObject {
@@ -60,7 +59,10 @@ private slots:
         m_profile->portal().onAction("get_vod_categories", {200, kMovieCategories});
         m_opened.clear();
         Openers::table().player = [this](const Channel& item, std::optional<qint64> start, bool flag) {
-            m_opened << QString("player:%1:%2:%3").arg(item.name).arg(start ? QString::number(*start) : "none").arg(flag);
+            m_opened << QString("player:%1:%2:%3")
+                            .arg(item.name)
+                            .arg(start ? QString::number(*start) : "none")
+                            .arg(flag);
         };
         Openers::table().seriesPage = [this](const Channel& item) { m_opened << "series:" + item.name; };
     }
@@ -76,13 +78,15 @@ private slots:
         auto* screen = open(kMovies);
         QVERIFY(screen->isLoading());
         QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(m_profile->portal().requests().first().query.queryItemValue("action"), QString("get_vod_categories"));
+        QCOMPARE(m_profile->portal().requests().first().query.queryItemValue("action"),
+                 QString("get_vod_categories"));
         QCOMPARE(screen->filteredCount(), 7);
         // First appearance order; ids 11 and 12 share the name Drama; unknown ids stay; "" is left out.
         QCOMPARE(categoryLabels(screen), QStringList({"News=2", "Drama=2", "99=1"}));
         QCOMPARE(screen->categoryNames().value("null"), QString("Nameless"));
-        QCOMPARE(screen->grid()->data(screen->grid()->index(4), ChannelGridModel::CategoryTextRole).toString(),
-                 QString("No Group"));
+        QCOMPARE(
+            screen->grid()->data(screen->grid()->index(4), ChannelGridModel::CategoryTextRole).toString(),
+            QString("No Group"));
         QVERIFY(!console.contains("Error loading categories"));
     }
 
@@ -103,11 +107,14 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("unknown stream type") << QByteArray("[{\"name\":\"R\",\"stream_type\":\"radio\",\"category_id\":\"10\"}]")
-                                             << 200 << kMovieCategories << "Exception: Unknown stream type";
-        QTest::newRow("status 500") << kMovies << 500 << QByteArray() << "Exception: Failed to load categories";
-        QTest::newRow("name not text") << kMovies << 200 << QByteArray("[{\"category_id\":1,\"category_name\":5}]")
-                                       << "FormatException: \"category_name\" is not text";
+        QTest::newRow("unknown stream type")
+            << QByteArray("[{\"name\":\"R\",\"stream_type\":\"radio\",\"category_id\":\"10\"}]") << 200
+            << kMovieCategories << "Exception: Unknown stream type";
+        QTest::newRow("status 500") << kMovies << 500 << QByteArray()
+                                    << "Exception: Failed to load categories";
+        QTest::newRow("name not text")
+            << kMovies << 200 << QByteArray("[{\"category_id\":1,\"category_name\":5}]")
+            << "FormatException: \"category_name\" is not text";
         QTest::newRow("not json") << kMovies << 200 << QByteArray("<html>") << "FormatException";
         QTest::newRow("empty list") << QByteArray("[]") << 200 << kMovieCategories << "Exception: No element";
     }
@@ -138,12 +145,18 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("case") << "NEWS" << "" << QStringList({"Sky News HD", "NewsMax"});
-        QTest::newRow("leading space is kept") << " news" << "" << QStringList({"Sky News HD"});
-        QTest::newRow("accents fold") << "ÉTÉ" << "" << QStringList({"Été Indien"});
-        QTest::newRow("category") << "" << "Drama" << QStringList({"Été Indien", "Alien"});
-        QTest::newRow("search within category") << "alien" << "Drama" << QStringList({"Alien"});
-        QTest::newRow("nothing") << "zzz" << "" << QStringList();
+        QTest::newRow("case") << "NEWS"
+                              << "" << QStringList({"Sky News HD", "NewsMax"});
+        QTest::newRow("leading space is kept") << " news"
+                                               << "" << QStringList({"Sky News HD"});
+        QTest::newRow("accents fold") << "ÉTÉ"
+                                      << "" << QStringList({"Été Indien"});
+        QTest::newRow("category") << ""
+                                  << "Drama" << QStringList({"Été Indien", "Alien"});
+        QTest::newRow("search within category") << "alien"
+                                                << "Drama" << QStringList({"Alien"});
+        QTest::newRow("nothing") << "zzz"
+                                 << "" << QStringList();
     }
     void filtering() {
         QFETCH(QString, query);
@@ -178,14 +191,17 @@ private slots:
         screen->openItem(5); // Radio One, a movie card here
         QTRY_COMPARE(m_opened, QStringList({"player:Radio One:none:0"}));
 
-        auto* series = new ChannelListScreen(decodeCatalogue(CatalogueKind::Series, "[{\"name\":\"Dark\",\"series_id\":9}]"), "Series");
+        auto* series = new ChannelListScreen(
+            decodeCatalogue(CatalogueKind::Series, "[{\"name\":\"Dark\",\"series_id\":9}]"), "Series");
         Navigator::instance().push(series);
         QTRY_VERIFY(!series->isLoading());
         QCOMPARE(series->_getStreamTypeLabel(), QString("SERIES"));
         series->openItem(0);
         QCOMPARE(m_opened.last(), QString("series:Dark"));
 
-        auto* other = new ChannelListScreen(decodeCatalogue(CatalogueKind::Live, "[{\"name\":\"Radio\",\"stream_type\":\"radio\"}]"), "Channels");
+        auto* other = new ChannelListScreen(
+            decodeCatalogue(CatalogueKind::Live, "[{\"name\":\"Radio\",\"stream_type\":\"radio\"}]"),
+            "Channels");
         Navigator::instance().push(other);
         QCOMPARE(other->_getStreamTypeLabel(), QString("MEDIA"));
         QCOMPARE(other->_getStreamTypeIcon(), QString("play_circle"));
@@ -193,7 +209,8 @@ private slots:
 
     void refreshRemovesExactlyTheCaches() {
         auto& store = PrefsHelper::instance();
-        for (const char* key : {"m3u_playlist", "cached_channels", "cached_movies", "cached_series", "cached_version_response"})
+        for (const char* key :
+             {"m3u_playlist", "cached_channels", "cached_movies", "cached_series", "cached_version_response"})
             awaitTask(store.setString(key, "x"));
         awaitTask(store.setInt("version_cache_timestamp", 1));
         awaitTask(store.setString("watch_progress", "{}"));
@@ -211,10 +228,15 @@ private slots:
 
     // Progress records written the way the store keeps them.
     static QByteArray record(const QString& id, qint64 positionMs, qint64 durationMs) {
-        return QString("\"%1\":{\"contentId\":\"%1\",\"contentType\":\"movie\",\"position\":%2,\"duration\":%3,"
-                       "\"lastWatched\":1700000000000,\"title\":\"t\",\"seasonNumber\":null,\"episodeNumber\":null,"
-                       "\"imageUrl\":null,\"extension\":\"mkv\"}")
-            .arg(id).arg(positionMs).arg(durationMs).toUtf8();
+        return QString(
+                   "\"%1\":{\"contentId\":\"%1\",\"contentType\":\"movie\",\"position\":%2,\"duration\":%3,"
+                   "\"lastWatched\":1700000000000,\"title\":\"t\",\"seasonNumber\":null,\"episodeNumber\":"
+                   "null,"
+                   "\"imageUrl\":null,\"extension\":\"mkv\"}")
+            .arg(id)
+            .arg(positionMs)
+            .arg(durationMs)
+            .toUtf8();
     }
 
     void resumableMoviesOfferToResume_data() {
@@ -231,7 +253,8 @@ private slots:
         QFETCH(qint64, position);
         QFETCH(qint64, duration);
         QFETCH(bool, resumable);
-        awaitTask(PrefsHelper::instance().setString("watch_progress", "{" + record("movie_4", position, duration) + "}"));
+        awaitTask(PrefsHelper::instance().setString("watch_progress",
+                                                    "{" + record("movie_4", position, duration) + "}"));
         auto* screen = open(kMovies);
         QTRY_VERIFY(!screen->isLoading());
         // The card of Alien (row 3) asks for its progress when it is shown.
@@ -248,7 +271,8 @@ private slots:
     }
 
     void resumePrompt() {
-        awaitTask(PrefsHelper::instance().setString("watch_progress", "{" + record("movie_4", 2'700'000, 7'200'000) + "}"));
+        awaitTask(PrefsHelper::instance().setString("watch_progress",
+                                                    "{" + record("movie_4", 2'700'000, 7'200'000) + "}"));
         auto* screen = open(kMovies);
         QTRY_VERIFY(!screen->isLoading());
         screen->openItem(3);
@@ -272,12 +296,15 @@ private slots:
     }
 
     void liveCatalogueNeverShowsProgress() {
-        awaitTask(PrefsHelper::instance().setString("watch_progress", "{" + record("live_1", 2'700'000, 7'200'000) + "}"));
-        auto* screen = open("[{\"name\":\"News\",\"stream_id\":1,\"stream_type\":\"live\"}]", CatalogueKind::Live);
+        awaitTask(PrefsHelper::instance().setString("watch_progress",
+                                                    "{" + record("live_1", 2'700'000, 7'200'000) + "}"));
+        auto* screen =
+            open("[{\"name\":\"News\",\"stream_id\":1,\"stream_type\":\"live\"}]", CatalogueKind::Live);
         QTRY_VERIFY(!screen->isLoading());
         screen->grid()->data(screen->grid()->index(0), ChannelGridModel::ProgressRole);
         QTest::qWait(30);
-        QCOMPARE(screen->grid()->data(screen->grid()->index(0), ChannelGridModel::ProgressRole).toDouble(), -1.0);
+        QCOMPARE(screen->grid()->data(screen->grid()->index(0), ChannelGridModel::ProgressRole).toDouble(),
+                 -1.0);
         screen->openItem(0);
         QCOMPARE(m_opened, QStringList({"player:News:none:0"}));
         QVERIFY(!screen->resumePromptOpen());
@@ -287,12 +314,18 @@ private slots:
         QTest::addColumn<qint64>("ms");
         QTest::addColumn<QString>("clock");
         QTest::addColumn<QString>("remaining");
-        QTest::newRow("5:07") << qint64(307'000) << "05:07" << "5m left";
-        QTest::newRow("45 minutes") << qint64(2'700'000) << "45:00" << "45m left";
-        QTest::newRow("just under an hour") << qint64(3'599'999) << "59:59" << "59m left";
-        QTest::newRow("1:02:03") << qint64(3'723'000) << "01:02:03" << "1h 2m left";
-        QTest::newRow("two hours") << qint64(7'200'000) << "02:00:00" << "2h 0m left";
-        QTest::newRow("100 hours") << qint64(360'000'000) << "100:00:00" << "100h 0m left";
+        QTest::newRow("5:07") << qint64(307'000) << "05:07"
+                              << "5m left";
+        QTest::newRow("45 minutes") << qint64(2'700'000) << "45:00"
+                                    << "45m left";
+        QTest::newRow("just under an hour") << qint64(3'599'999) << "59:59"
+                                            << "59m left";
+        QTest::newRow("1:02:03") << qint64(3'723'000) << "01:02:03"
+                                 << "1h 2m left";
+        QTest::newRow("two hours") << qint64(7'200'000) << "02:00:00"
+                                   << "2h 0m left";
+        QTest::newRow("100 hours") << qint64(360'000'000) << "100:00:00"
+                                   << "100h 0m left";
     }
     void durationTexts() {
         QFETCH(qint64, ms);

@@ -9,7 +9,9 @@ Q_DECLARE_METATYPE(OptText)
 
 namespace {
 const QString kBar = QStringLiteral("\u2503");
-QString bars(QString s) { return s.replace("|", kBar); } // tables write ┃ as |
+QString bars(QString s) {
+    return s.replace("|", kBar);
+} // tables write ┃ as |
 } // namespace
 
 class ChannelTest : public QObject {
@@ -26,8 +28,10 @@ private slots:
         QTest::newRow("no match across a line end") << bars("|x\ny| Film") << bars("|x\ny| Film");
         QTest::newRow("run after a broken one") << bars("|x\n|y| Film") << bars("|x\n Film");
         QTest::newRow("unicode space and bom") << QString("\u00a0\ufeff\u3000Été\u2003") << "Été";
-        QTest::newRow("inner spaces kept") << "  A  B  " << "A  B";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("inner spaces kept") << "  A  B  "
+                                           << "A  B";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void cleanName() {
         QFETCH(QString, input);
@@ -48,33 +52,43 @@ private slots:
         const int live = int(CatalogueKind::Live), movie = int(CatalogueKind::Movie),
                   series = int(CatalogueKind::Series);
 
-        QTest::newRow("live full") << live
-                                   << QByteArray("{\"num\":1,\"name\":\"\\u2503UK\\u2503 BBC One\",\"stream_type\":\"live\", \"stream_id\":42,\"stream_icon\":\"http:\\/\\/x\\/a.png\",\"category_id\":\"5\",\"container_extension\":\"m3u8\", \"added\":\"1700000000\"}")
-                                   << "BBC One" << qint64(42) << OptText("http://x/a.png") << OptText("ts")
-                                   << OptText("live") << OptText("5") << OptText();
-        QTest::newRow("live empty") << live << QByteArray("{}") << "" << qint64(0) << OptText("") << OptText("ts")
-                                    << OptText("") << OptText() << OptText();
+        QTest::newRow("live full")
+            << live
+            << QByteArray("{\"num\":1,\"name\":\"\\u2503UK\\u2503 BBC One\",\"stream_type\":\"live\", "
+                          "\"stream_id\":42,\"stream_icon\":\"http:\\/\\/x\\/"
+                          "a.png\",\"category_id\":\"5\",\"container_extension\":\"m3u8\", "
+                          "\"added\":\"1700000000\"}")
+            << "BBC One" << qint64(42) << OptText("http://x/a.png") << OptText("ts") << OptText("live")
+            << OptText("5") << OptText();
+        QTest::newRow("live empty") << live << QByteArray("{}") << "" << qint64(0) << OptText("")
+                                    << OptText("ts") << OptText("") << OptText() << OptText();
         QTest::newRow("live nulls") << live
-                                    << QByteArray("{\"name\":null,\"stream_id\":null,\"stream_icon\":null, \"stream_type\":null,\"category_id\":null}")
-                                    << "" << qint64(0) << OptText("") << OptText("ts") << OptText("") << OptText()
-                                    << OptText();
+                                    << QByteArray("{\"name\":null,\"stream_id\":null,\"stream_icon\":null, "
+                                                  "\"stream_type\":null,\"category_id\":null}")
+                                    << "" << qint64(0) << OptText("") << OptText("ts") << OptText("")
+                                    << OptText() << OptText();
         QTest::newRow("movie full") << movie
-                                    << QByteArray("{\"name\":\" Dune \",\"stream_id\":9007199254740993, \"stream_icon\":\"i\",\"container_extension\":\"mp4\",\"stream_type\":\"movie\",\"category_id\":7,\"added\":\"17\"}")
+                                    << QByteArray(
+                                           "{\"name\":\" Dune \",\"stream_id\":9007199254740993, "
+                                           "\"stream_icon\":\"i\",\"container_extension\":\"mp4\",\"stream_"
+                                           "type\":\"movie\",\"category_id\":7,\"added\":\"17\"}")
                                     << "Dune" << qint64(9007199254740993) << OptText("i") << OptText("mp4")
                                     << OptText("movie") << OptText("7") << OptText("17");
-        QTest::newRow("movie null extension") << movie << QByteArray("{\"container_extension\":null}") << ""
-                                              << qint64(0) << OptText("") << OptText("") << OptText("")
-                                              << OptText() << OptText("");
-        QTest::newRow("series") << series
-                                << QByteArray("{\"name\":\"Dark\",\"series_id\":3,\"cover\":\"c\",\"stream_id\":\"x\", \"stream_icon\":5,\"container_extension\":\"avi\",\"category_id\":\"12\"}")
-                                << "Dark" << qint64(3) << OptText("c") << OptText("mkv") << OptText("series")
-                                << OptText("12") << OptText();
+        QTest::newRow("movie null extension")
+            << movie << QByteArray("{\"container_extension\":null}") << "" << qint64(0) << OptText("")
+            << OptText("") << OptText("") << OptText() << OptText("");
+        QTest::newRow("series")
+            << series
+            << QByteArray("{\"name\":\"Dark\",\"series_id\":3,\"cover\":\"c\",\"stream_id\":\"x\", "
+                          "\"stream_icon\":5,\"container_extension\":\"avi\",\"category_id\":\"12\"}")
+            << "Dark" << qint64(3) << OptText("c") << OptText("mkv") << OptText("series") << OptText("12")
+            << OptText();
         QTest::newRow("series keeps its stream type")
-            << series << QByteArray("{\"stream_type\":\"tv\"}") << "" << qint64(0) << OptText("") << OptText("mkv")
-            << OptText("tv") << OptText() << OptText();
-        QTest::newRow("last of a repeated key") << live << QByteArray("{\"name\":\"a\",\"name\":\"b\"}") << "b"
-                                                << qint64(0) << OptText("") << OptText("ts") << OptText("")
-                                                << OptText() << OptText();
+            << series << QByteArray("{\"stream_type\":\"tv\"}") << "" << qint64(0) << OptText("")
+            << OptText("mkv") << OptText("tv") << OptText() << OptText();
+        QTest::newRow("last of a repeated key")
+            << live << QByteArray("{\"name\":\"a\",\"name\":\"b\"}") << "b" << qint64(0) << OptText("")
+            << OptText("ts") << OptText("") << OptText() << OptText();
     }
     void mapping() {
         QFETCH(int, kind);
@@ -111,24 +125,27 @@ private slots:
                   series = int(CatalogueKind::Series);
         QTest::newRow("id as text") << live << QByteArray("{\"stream_id\":\"12\"}")
                                     << "Element 1 of the live stream list: \"stream_id\" is not an integer";
-        QTest::newRow("id with fraction") << movie << QByteArray("{\"stream_id\":5.0}")
-                                          << "Element 1 of the movie stream list: \"stream_id\" is not an integer";
+        QTest::newRow("id with fraction")
+            << movie << QByteArray("{\"stream_id\":5.0}")
+            << "Element 1 of the movie stream list: \"stream_id\" is not an integer";
         QTest::newRow("id too large") << movie << QByteArray("{\"stream_id\":18446744073709551615}")
                                       << "\"stream_id\" is not an integer";
-        QTest::newRow("series id as exponent") << series << QByteArray("{\"series_id\":1e3}")
-                                               << "Element 1 of the series list: \"series_id\" is not an integer";
+        QTest::newRow("series id as exponent")
+            << series << QByteArray("{\"series_id\":1e3}")
+            << "Element 1 of the series list: \"series_id\" is not an integer";
         QTest::newRow("name as number") << live << QByteArray("{\"name\":7}") << "\"name\" is not text";
-        QTest::newRow("icon as bool") << live << QByteArray("{\"stream_icon\":false}")
-                                      << "\"stream_icon\" is not text";
+        QTest::newRow("icon as bool")
+            << live << QByteArray("{\"stream_icon\":false}") << "\"stream_icon\" is not text";
         QTest::newRow("cover as array") << series << QByteArray("{\"cover\":[]}") << "\"cover\" is not text";
-        QTest::newRow("extension as number") << movie << QByteArray("{\"container_extension\":4}")
-                                             << "\"container_extension\" is not text";
-        QTest::newRow("added as number") << movie << QByteArray("{\"added\":1700000000}")
-                                         << "\"added\" is not text";
-        QTest::newRow("type as object") << series << QByteArray("{\"stream_type\":{}}")
-                                        << "\"stream_type\" is not text";
-        QTest::newRow("not an object") << live << QByteArray("[1]")
-                                       << "Element 1 of the live stream list: the element is not a JSON object";
+        QTest::newRow("extension as number")
+            << movie << QByteArray("{\"container_extension\":4}") << "\"container_extension\" is not text";
+        QTest::newRow("added as number")
+            << movie << QByteArray("{\"added\":1700000000}") << "\"added\" is not text";
+        QTest::newRow("type as object")
+            << series << QByteArray("{\"stream_type\":{}}") << "\"stream_type\" is not text";
+        QTest::newRow("not an object")
+            << live << QByteArray("[1]")
+            << "Element 1 of the live stream list: the element is not a JSON object";
     }
     void wrongTypeFailsTheLoad() {
         QFETCH(int, kind);
@@ -146,12 +163,15 @@ private slots:
     void notAList_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("object") << QByteArray("{\"user_info\":{\"auth\":0}}") << "The movie stream list is not a JSON array";
-        QTest::newRow("html") << QByteArray("<html>Forbidden</html>") << "The movie stream list is not valid JSON";
+        QTest::newRow("object") << QByteArray("{\"user_info\":{\"auth\":0}}")
+                                << "The movie stream list is not a JSON array";
+        QTest::newRow("html") << QByteArray("<html>Forbidden</html>")
+                              << "The movie stream list is not valid JSON";
         QTest::newRow("empty") << QByteArray("") << "The movie stream list is not valid JSON";
         QTest::newRow("truncated") << QByteArray("[{\"name\":\"a\"},{\"na") << "is not valid JSON";
         QTest::newRow("trailing text") << QByteArray("[] []") << "is not valid JSON";
-        QTest::newRow("bad atom in a skipped field") << QByteArray("[{\"rating\":tru}]") << "is not valid JSON";
+        QTest::newRow("bad atom in a skipped field")
+            << QByteArray("[{\"rating\":tru}]") << "is not valid JSON";
     }
     void notAList() {
         QFETCH(QByteArray, body);
@@ -179,7 +199,11 @@ private slots:
     }
 
     void catalogueSharesAndRewritesCategories() {
-        const CatalogueRef movies = decodeCatalogue(CatalogueKind::Movie, "[ {\"name\":\"ÉTÉ Indien\",\"stream_id\":1,\"category_id\":\"5\"}, {\"name\":\"Alpha\",\"stream_id\":2,\"category_id\":5}, {\"name\":\"Beta\",\"stream_id\":3,\"category_id\":\"9\"}, {\"name\":\"Gamma\",\"stream_id\":4}]");
+        const CatalogueRef movies = decodeCatalogue(
+            CatalogueKind::Movie, "[ {\"name\":\"ÉTÉ Indien\",\"stream_id\":1,\"category_id\":\"5\"}, "
+                                  "{\"name\":\"Alpha\",\"stream_id\":2,\"category_id\":5}, "
+                                  "{\"name\":\"Beta\",\"stream_id\":3,\"category_id\":\"9\"}, "
+                                  "{\"name\":\"Gamma\",\"stream_id\":4}]");
         QCOMPARE(movies->size(), 4);
         QCOMPARE(movies->searchName(0), std::string_view("été indien"));
         QCOMPARE(movies->searchName(1), std::string_view("alpha"));

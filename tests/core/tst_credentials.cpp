@@ -63,9 +63,12 @@ private slots:
     void saveThenRead_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::newRow("ascii") << "subscriber" << "Plain-Secret-2024";
-        QTest::newRow("outside ascii") << "Jürgen Ærø" << "pässwörd-✓-日本-\U0001F511";
-        QTest::newRow("url characters") << "a b&c" << "a&b#c+d/e%f g=h?i";
+        QTest::newRow("ascii") << "subscriber"
+                               << "Plain-Secret-2024";
+        QTest::newRow("outside ascii") << "Jürgen Ærø"
+                                       << "pässwörd-✓-日本-\U0001F511";
+        QTest::newRow("url characters") << "a b&c"
+                                        << "a&b#c+d/e%f g=h?i";
     }
     void saveThenRead() {
         QFETCH(QString, user);
@@ -95,7 +98,8 @@ private slots:
     }
 
     void plainValuesAreReadAndProtected() {
-        const QString url = "https://portal.test/get.php?username=old&password=Legacy-Clear-9&type=m3u_plus&output=ts";
+        const QString url =
+            "https://portal.test/get.php?username=old&password=Legacy-Clear-9&type=m3u_plus&output=ts";
         awaitTask(store().setString("playlist_url", url));
         awaitTask(store().setString("playlist_username", "old"));
         awaitTask(store().setString("playlist_password", "Legacy-Clear-9"));
@@ -115,8 +119,8 @@ private slots:
 
     void clearRemovesOnlyTheSignIn() {
         awaitTask(StoredCredentials::save("user", "pass-word"));
-        const QStringList kept = {"cached_channels", "cached_movies", "cached_series", "cached_version_response",
-                                  "watch_progress"};
+        const QStringList kept = {"cached_channels", "cached_movies", "cached_series",
+                                  "cached_version_response", "watch_progress"};
         for (const QString& key : kept)
             awaitTask(store().setString(key, key + "-value"));
         awaitTask(store().setInt("version_cache_timestamp", 1234));
@@ -159,7 +163,8 @@ private slots:
         QCOMPARE(read.userName, QString("user"));
         QVERIFY(!read.password);
         QVERIFY(!awaitTask(StoredCredentials::isComplete()));
-        QVERIFY(console.contains("Stored \"playlist_password\" could not be decrypted; treating it as missing"));
+        QVERIFY(
+            console.contains("Stored \"playlist_password\" could not be decrypted; treating it as missing"));
         QVERIFY(!console.joined().contains("Foreign-Pass-2"));
         QVERIFY(!console.joined().contains("Original-Pass-1"));
     }

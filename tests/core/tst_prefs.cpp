@@ -22,7 +22,8 @@ private slots:
             PrefsHelper::instance();
             QFAIL("instance() answered before init()");
         } catch (const AppError& e) {
-            QCOMPARE(e.message(), QStringLiteral("PrefsHelper not initialized. Call PrefsHelper.init() in main()"));
+            QCOMPARE(e.message(),
+                     QStringLiteral("PrefsHelper not initialized. Call PrefsHelper.init() in main()"));
         }
         awaitTask(PrefsHelper::init(path("held.sqlite")));
         QCOMPARE(PrefsHelper::instance().filePath(), path("held.sqlite"));
@@ -79,7 +80,8 @@ private slots:
             awaitTask(PrefsHelper::init(file));
             QFAIL("the store opened");
         } catch (const StoreError& e) {
-            QVERIFY2(e.message().startsWith("Could not open the preferences store " + file), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith("Could not open the preferences store " + file),
+                     qPrintable(e.message()));
             QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
         }
         QVERIFY_THROWS_EXCEPTION(AppError, PrefsHelper::instance());

@@ -5,8 +5,8 @@
 #include "screens/home/CategorySelectionScreen.h"
 #include "services/CatalogueDecoder.h"
 #include "support/Await.h"
-#include "support/TestProfile.h"
 #include "support/LogCapture.h"
+#include "support/TestProfile.h"
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
 
@@ -15,13 +15,15 @@
 
 namespace {
 QByteArray movie(int id, const char* added) {
-    QByteArray element = "{\"name\":\"Movie " + QByteArray::number(id) + "\",\"stream_id\":" + QByteArray::number(id) +
-                         ",\"stream_type\":\"movie\"";
+    QByteArray element = "{\"name\":\"Movie " + QByteArray::number(id) +
+                         "\",\"stream_id\":" + QByteArray::number(id) + ",\"stream_type\":\"movie\"";
     if (added)
         element += ",\"added\":\"" + QByteArray(added) + "\"";
     return element + "}";
 }
-QByteArray list(const QList<QByteArray>& elements) { return "[" + elements.join(",") + "]"; }
+QByteArray list(const QList<QByteArray>& elements) {
+    return "[" + elements.join(",") + "]";
+}
 } // namespace
 
 class HomeTest : public QObject {
@@ -57,7 +59,10 @@ private slots:
         m_profile->portal().onAction("get_vod_categories", {200, "[]"});
         m_opened.clear();
         Openers::table().player = [this](const Channel& item, std::optional<qint64> start, bool flag) {
-            m_opened << QString("player:%1:%2:%3").arg(item.name).arg(start ? QString::number(*start) : "none").arg(flag);
+            m_opened << QString("player:%1:%2:%3")
+                            .arg(item.name)
+                            .arg(start ? QString::number(*start) : "none")
+                            .arg(flag);
         };
     }
     void cleanup() {
@@ -71,11 +76,13 @@ private slots:
         QTest::addColumn<QByteArray>("movies");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("newest first, missing last")
-            << list({movie(1, "100"), movie(2, nullptr), movie(3, "200")}) << QStringList({"Movie 3", "Movie 1", "Movie 2"});
+            << list({movie(1, "100"), movie(2, nullptr), movie(3, "200")})
+            << QStringList({"Movie 3", "Movie 1", "Movie 2"});
         QTest::newRow("text counts as zero")
             << list({movie(1, "abc"), movie(2, "5")}) << QStringList({"Movie 2", "Movie 1"});
         QTest::newRow("seven give five")
-            << list({movie(1, "1"), movie(2, "7"), movie(3, "3"), movie(4, "6"), movie(5, "2"), movie(6, "5"), movie(7, "4")})
+            << list({movie(1, "1"), movie(2, "7"), movie(3, "3"), movie(4, "6"), movie(5, "2"), movie(6, "5"),
+                     movie(7, "4")})
             << QStringList({"Movie 2", "Movie 4", "Movie 6", "Movie 7", "Movie 3"});
     }
     void featuredChoice() {
@@ -107,15 +114,22 @@ private slots:
     void descriptions() {
         m_profile->portal().setHandler([](const FakeRequest& r) {
             const QString id = r.query.queryItemValue("vod_id");
-            if (id == "1") return FakeReply{200, "{\"info\":{\"plot\":\"Plot one\"}}"};
-            if (id == "2") return FakeReply{200, "{\"info\":{\"plot\":null},\"movie_data\":{\"description\":\"From movie data\"}}"};
-            if (id == "3") return FakeReply{200, "{\"info\":[]}"};
-            if (id == "4") return FakeReply{200, "{\"info\":{\"plot\":\"\"}}"};
-            if (id == "5") return FakeReply{500, "{}"};
+            if (id == "1")
+                return FakeReply{200, "{\"info\":{\"plot\":\"Plot one\"}}"};
+            if (id == "2")
+                return FakeReply{
+                    200, "{\"info\":{\"plot\":null},\"movie_data\":{\"description\":\"From movie data\"}}"};
+            if (id == "3")
+                return FakeReply{200, "{\"info\":[]}"};
+            if (id == "4")
+                return FakeReply{200, "{\"info\":{\"plot\":\"\"}}"};
+            if (id == "5")
+                return FakeReply{500, "{}"};
             return FakeReply{200, "{\"info\":{\"plot\":7}}"};
         });
         LogCapture console;
-        auto* home = openHome(list({movie(1, "9"), movie(2, "8"), movie(3, "7"), movie(4, "6"), movie(5, "5")}));
+        auto* home =
+            openHome(list({movie(1, "9"), movie(2, "8"), movie(3, "7"), movie(4, "6"), movie(5, "5")}));
         QTRY_VERIFY(!home->isLoading());
         const auto& d = home->movieDescriptions();
         QCOMPARE(d.value(1), QString("Plot one"));
@@ -126,7 +140,8 @@ private slots:
 
         auto* other = openHome(list({movie(6, "1")}));
         QTRY_VERIFY(!other->isLoading());
-        QVERIFY(console.contains("Error fetching description for movie 6: FormatException: \"info\".\"plot\" is not text"));
+        QVERIFY(console.contains(
+            "Error fetching description for movie 6: FormatException: \"info\".\"plot\" is not text"));
         QVERIFY(!other->movieDescriptions().contains(6));
     }
 
@@ -141,7 +156,8 @@ private slots:
     }
 
     void navigation() {
-        auto* home = openHome(list({movie(1, "1")}), "[{\"name\":\"News\",\"stream_id\":1,\"stream_type\":\"live\"}]");
+        auto* home =
+            openHome(list({movie(1, "1")}), "[{\"name\":\"News\",\"stream_id\":1,\"stream_type\":\"live\"}]");
         QTRY_VERIFY(!home->isLoading());
         home->navTapped(0);
         QCOMPARE(Navigator::instance().depth(), 1); // "Home" only moves the highlight

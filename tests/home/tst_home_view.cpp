@@ -22,12 +22,17 @@ Q_IMPORT_QML_PLUGIN(VantoraPlugin)
 namespace {
 QByteArray movies() {
     QByteArrayList items;
-    const char* names[] = {"The Silent Harbor", "\u2503UK\u2503 Northern Lights", "Été Indien", "Crimson Road", "Glass Garden",
-                           "Night Shift", "Paper Moons", "Iron Meadow"};
+    const char* names[] = {"The Silent Harbor", "\u2503UK\u2503 Northern Lights",
+                           "Été Indien",        "Crimson Road",
+                           "Glass Garden",      "Night Shift",
+                           "Paper Moons",       "Iron Meadow"};
     for (int i = 0; i < 8; ++i)
         items << QString("{\"name\":\"%1\",\"stream_id\":%2,\"stream_type\":\"movie\",\"category_id\":\"%3\","
                          "\"container_extension\":\"mkv\",\"added\":\"%4\"}")
-                     .arg(QString::fromUtf8(names[i])).arg(100 + i).arg(1 + i % 3).arg(1700000000 + i)
+                     .arg(QString::fromUtf8(names[i]))
+                     .arg(100 + i)
+                     .arg(1 + i % 3)
+                     .arg(1700000000 + i)
                      .toUtf8();
     return "[" + items.join(",") + "]";
 }
@@ -57,20 +62,32 @@ private slots:
         settings.versionServiceUrl = m_portal.baseUrl() + "seller/version.php";
         AppSettings::install(settings);
         m_portal.onPath("/seller/version.php", {200, "{\"version\":\"3.6\"}"});
-        m_portal.onAction("get_live_streams", {200, "[{\"name\":\"News 24\",\"stream_id\":1,\"stream_type\":\"live\",\"category_id\":\"1\"}]"});
+        m_portal.onAction(
+            "get_live_streams",
+            {200, "[{\"name\":\"News 24\",\"stream_id\":1,\"stream_type\":\"live\",\"category_id\":\"1\"}]"});
         m_portal.onAction("get_vod_streams", {200, movies()});
         m_portal.onAction("get_series", {200, "[{\"name\":\"Dark Waters\",\"series_id\":5}]"});
-        m_portal.onAction("get_vod_categories", {200, "[{\"category_id\":\"1\",\"category_name\":\"Drama\"},{\"category_id\":\"2\",\"category_name\":\"\u2503EN\u2503 Thriller\"},{\"category_id\":\"3\",\"category_name\":\"Comedy\"}]"});
-        m_portal.onAction("get_vod_info", {200, "{\"info\":{\"plot\":\"A lighthouse keeper finds a message that changes the course of a small fishing town, one stormy winter night.\"}}"});
+        m_portal.onAction(
+            "get_vod_categories",
+            {200,
+             "[{\"category_id\":\"1\",\"category_name\":\"Drama\"},{\"category_id\":\"2\",\"category_name\":"
+             "\"\u2503EN\u2503 Thriller\"},{\"category_id\":\"3\",\"category_name\":\"Comedy\"}]"});
+        m_portal.onAction("get_vod_info",
+                          {200, "{\"info\":{\"plot\":\"A lighthouse keeper finds a message that changes the "
+                                "course of a small fishing town, one stormy winter night.\"}}"});
         awaitTask(PrefsHelper::init());
         awaitTask(StoredCredentials::save("viewer", "pw"));
-        awaitTask(PrefsHelper::instance().setString("watch_progress",
-            "{\"movie_103\":{\"contentId\":\"movie_103\",\"contentType\":\"movie\",\"position\":2700000,\"duration\":7200000,"
-            "\"lastWatched\":1700000000000,\"title\":\"Crimson Road\",\"seasonNumber\":null,\"episodeNumber\":null,"
-            "\"imageUrl\":null,\"extension\":\"mkv\"},"
-            "\"episode_77\":{\"contentId\":\"episode_77\",\"contentType\":\"episode\",\"position\":1200000,\"duration\":2700000,"
-            "\"lastWatched\":1700000001000,\"title\":\"Dark Waters S01E03\",\"seasonNumber\":\"01\",\"episodeNumber\":\"03\","
-            "\"imageUrl\":null,\"extension\":\"mkv\"}}"));
+        awaitTask(PrefsHelper::instance().setString(
+            "watch_progress", "{\"movie_103\":{\"contentId\":\"movie_103\",\"contentType\":\"movie\","
+                              "\"position\":2700000,\"duration\":7200000,"
+                              "\"lastWatched\":1700000000000,\"title\":\"Crimson "
+                              "Road\",\"seasonNumber\":null,\"episodeNumber\":null,"
+                              "\"imageUrl\":null,\"extension\":\"mkv\"},"
+                              "\"episode_77\":{\"contentId\":\"episode_77\",\"contentType\":\"episode\","
+                              "\"position\":1200000,\"duration\":2700000,"
+                              "\"lastWatched\":1700000001000,\"title\":\"Dark Waters "
+                              "S01E03\",\"seasonNumber\":\"01\",\"episodeNumber\":\"03\","
+                              "\"imageUrl\":null,\"extension\":\"mkv\"}}"));
         PrefsHelper::resetForTests();
         Openers::table().player = [](const Channel&, std::optional<qint64>, bool) {};
     }
@@ -105,7 +122,8 @@ private slots:
         QVERIFY(next);
         QTRY_VERIFY(!next->isVisible());
         // Delegates of a view are not QObject children of it: reach the shown page through the view.
-        auto* shownPage = slider->findChild<QQuickItem*>("featuredPages")->property("currentItem").value<QQuickItem*>();
+        auto* shownPage =
+            slider->findChild<QQuickItem*>("featuredPages")->property("currentItem").value<QQuickItem*>();
         QVERIFY(shownPage);
         QVERIFY(!shownPage->findChild<QQuickItem*>("featuredDescription")->isVisible());
         snapshot("home-small");

@@ -17,18 +17,21 @@ struct Stored {
     qint64 durationMs;
     qint64 lastWatched;
     QString title;
-    QString season = {};  // empty: null
+    QString season = {}; // empty: null
     QString episode = {};
 };
-QByteArray nullable(const QString& s) { return s.isEmpty() ? QByteArray("null") : "\"" + s.toUtf8() + "\""; }
+QByteArray nullable(const QString& s) {
+    return s.isEmpty() ? QByteArray("null") : "\"" + s.toUtf8() + "\"";
+}
 QByteArray storedJson(const QList<Stored>& records) {
     QByteArrayList members;
     for (const Stored& r : records)
-        members << "\"" + r.id.toUtf8() + "\":{\"contentId\":\"" + r.id.toUtf8() + "\",\"contentType\":\"" + r.type.toUtf8() +
-                       "\",\"position\":" + QByteArray::number(r.positionMs) + ",\"duration\":" + QByteArray::number(r.durationMs) +
-                       ",\"lastWatched\":" + QByteArray::number(r.lastWatched) + ",\"title\":\"" + r.title.toUtf8() +
-                       "\",\"seasonNumber\":" + nullable(r.season) + ",\"episodeNumber\":" + nullable(r.episode) +
-                       ",\"imageUrl\":null,\"extension\":null}";
+        members << "\"" + r.id.toUtf8() + "\":{\"contentId\":\"" + r.id.toUtf8() + "\",\"contentType\":\"" +
+                       r.type.toUtf8() + "\",\"position\":" + QByteArray::number(r.positionMs) +
+                       ",\"duration\":" + QByteArray::number(r.durationMs) +
+                       ",\"lastWatched\":" + QByteArray::number(r.lastWatched) + ",\"title\":\"" +
+                       r.title.toUtf8() + "\",\"seasonNumber\":" + nullable(r.season) +
+                       ",\"episodeNumber\":" + nullable(r.episode) + ",\"imageUrl\":null,\"extension\":null}";
     return "{" + members.join(",") + "}";
 }
 const qint64 kHalf = 3'000'000, kFull = 6'000'000;
@@ -45,7 +48,8 @@ class ContinueWatchingTest : public QObject {
     }
     ContinueWatchingSections& load() {
         m_sections = std::make_unique<ContinueWatchingSections>(
-            decodeCatalogue(CatalogueKind::Movie, "[{\"name\":\"Dune\",\"stream_id\":4711,\"stream_type\":\"movie\",\"container_extension\":\"mp4\"}]"),
+            decodeCatalogue(CatalogueKind::Movie, "[{\"name\":\"Dune\",\"stream_id\":4711,\"stream_type\":"
+                                                  "\"movie\",\"container_extension\":\"mp4\"}]"),
             decodeCatalogue(CatalogueKind::Series, "[]"));
         m_sections->_refreshSections();
         [&] { QTRY_VERIFY(!m_sections->isLoading()); }();
@@ -57,8 +61,13 @@ private slots:
         m_profile = std::make_unique<TestProfile>();
         m_opened.clear();
         Openers::table().player = [this](const Channel& item, std::optional<qint64> start, bool flag) {
-            m_opened << QString("%1|%2|%3|%4|%5|%6").arg(item.name).arg(item.streamId).arg(item.streamType.value_or("-"))
-                            .arg(item.containerExtension.value_or("-")).arg(start ? *start : -1).arg(flag);
+            m_opened << QString("%1|%2|%3|%4|%5|%6")
+                            .arg(item.name)
+                            .arg(item.streamId)
+                            .arg(item.streamType.value_or("-"))
+                            .arg(item.containerExtension.value_or("-"))
+                            .arg(start ? *start : -1)
+                            .arg(flag);
         };
     }
     void cleanup() {
@@ -75,21 +84,23 @@ private slots:
     void rowsSplitAndCap() {
         QList<Stored> records;
         for (int i = 0; i < 9; ++i)
-            records.append({QString("movie_%1").arg(i), "movie", kHalf, kFull, 1000 + i, QString("Movie %1").arg(i)});
+            records.append(
+                {QString("movie_%1").arg(i), "movie", kHalf, kFull, 1000 + i, QString("Movie %1").arg(i)});
         store(records);
         auto& sections = load();
         QVERIFY(!sections.isEmpty());
         QCOMPARE(sections.movieCount(), 9);
         QCOMPARE(sections.movieCards().size(), 6);
         QCOMPARE(sections.seriesCount(), 0);
-        QCOMPARE(sections.movieCards().first().toMap().value("title").toString(), QString("Movie 8")); // newest first
+        QCOMPARE(sections.movieCards().first().toMap().value("title").toString(),
+                 QString("Movie 8")); // newest first
     }
 
     void onlyTheTwentyNewestReachTheRows() {
         QList<Stored> records;
         for (int i = 0; i < 25; ++i)
-            records.append({QString("%1_%2").arg(i % 2 ? "episode" : "movie").arg(i), i % 2 ? "episode" : "movie", kHalf, kFull,
-                            1000 + i, QString("Item %1").arg(i)});
+            records.append({QString("%1_%2").arg(i % 2 ? "episode" : "movie").arg(i),
+                            i % 2 ? "episode" : "movie", kHalf, kFull, 1000 + i, QString("Item %1").arg(i)});
         store(records);
         auto& sections = load();
         QCOMPARE(sections.movieCount() + sections.seriesCount(), 20);
@@ -104,7 +115,8 @@ private slots:
         QCOMPARE(movie.value("percentText").toString(), QString("38% watched"));
         QCOMPARE(movie.value("remainingText").toString(), QString("1h 15m left"));
         QCOMPARE(sections.seriesCards().at(0).toMap().value("badge").toString(), QString("S02E7"));
-        QCOMPARE(sections.seriesCards().at(1).toMap().value("badge").toString(), QString()); // no season: no badge
+        QCOMPARE(sections.seriesCards().at(1).toMap().value("badge").toString(),
+                 QString()); // no season: no badge
     }
 
     void resumeFindsTheItem() {
@@ -115,28 +127,36 @@ private slots:
         sections.resume("movie_4711");
         sections.resume("movie_99");
         sections.resume("episode_77");
-        QCOMPARE(m_opened, QStringList({"Dune|4711|movie|mp4|3000000|1", "Lost episode|77|series|mkv|3000000|1"}));
+        QCOMPARE(m_opened,
+                 QStringList({"Dune|4711|movie|mp4|3000000|1", "Lost episode|77|series|mkv|3000000|1"}));
     }
 
     void findingTheItem_data() {
         QTest::addColumn<QString>("contentId");
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("found");
-        QTest::newRow("movie") << "movie_4711" << "movie" << true;
-        QTest::newRow("no underscore") << "movie4711" << "movie" << false;
-        QTest::newRow("not a number") << "movie_x" << "movie" << false;
-        QTest::newRow("episode always") << "episode_5" << "episode" << true;
-        QTest::newRow("other type") << "live_4711" << "live" << false;
+        QTest::newRow("movie") << "movie_4711"
+                               << "movie" << true;
+        QTest::newRow("no underscore") << "movie4711"
+                                       << "movie" << false;
+        QTest::newRow("not a number") << "movie_x"
+                                      << "movie" << false;
+        QTest::newRow("episode always") << "episode_5"
+                                        << "episode" << true;
+        QTest::newRow("other type") << "live_4711"
+                                    << "live" << false;
     }
     void findingTheItem() {
         QFETCH(QString, contentId);
         QFETCH(QString, type);
         QFETCH(bool, found);
-        QCOMPARE(load()._findChannelByProgress(contentId, type, "t", std::nullopt, std::nullopt).has_value(), found);
+        QCOMPARE(load()._findChannelByProgress(contentId, type, "t", std::nullopt, std::nullopt).has_value(),
+                 found);
     }
 
     void removal() {
-        store({{"movie_4711", "movie", kHalf, kFull, 5, "Dune"}, {"episode_9", "episode", kHalf, kFull, 4, "Dark"}});
+        store({{"movie_4711", "movie", kHalf, kFull, 5, "Dune"},
+               {"episode_9", "episode", kHalf, kFull, 4, "Dark"}});
         auto& sections = load();
         QSignalSpy removed(&sections, &ContinueWatchingSections::removed);
         sections.askToRemove("movie_4711");

@@ -5,8 +5,8 @@
 #include "screens/home/CategorySelectionScreen.h"
 #include "screens/signin/PlaylistInputScreen.h"
 #include "support/Await.h"
-#include "support/TestProfile.h"
 #include "support/LogCapture.h"
+#include "support/TestProfile.h"
 #include "ui/AppControl.h"
 #include "ui/Navigator.h"
 
@@ -17,9 +17,13 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr qint64 kHour = 3'600'000;
-const QByteArray kLive = "[{\"name\":\"News 24\",\"stream_id\":1,\"stream_type\":\"live\",\"category_id\":\"1\"}, {\"name\":\"Sport\",\"stream_id\":2,\"stream_type\":\"live\",\"category_id\":\"2\"}]";
-const QByteArray kMovies = "[{\"name\":\"Dune\",\"stream_id\":10,\"stream_type\":\"movie\",\"container_extension\":\"mkv\",\"added\":\"5\"}]";
-const QByteArray kSeries = "[{\"name\":\"Dark\",\"series_id\":20},{\"name\":\"Lost\",\"series_id\":21},{\"name\":\"Fargo\",\"series_id\":22}]";
+const QByteArray kLive =
+    "[{\"name\":\"News 24\",\"stream_id\":1,\"stream_type\":\"live\",\"category_id\":\"1\"}, "
+    "{\"name\":\"Sport\",\"stream_id\":2,\"stream_type\":\"live\",\"category_id\":\"2\"}]";
+const QByteArray kMovies = "[{\"name\":\"Dune\",\"stream_id\":10,\"stream_type\":\"movie\",\"container_"
+                           "extension\":\"mkv\",\"added\":\"5\"}]";
+const QByteArray kSeries = "[{\"name\":\"Dark\",\"series_id\":20},{\"name\":\"Lost\",\"series_id\":21},{"
+                           "\"name\":\"Fargo\",\"series_id\":22}]";
 } // namespace
 
 class SignInTest : public QObject {
@@ -36,7 +40,9 @@ class SignInTest : public QObject {
         Navigator::instance().push(screen);
         return screen;
     }
-    CategorySelectionScreen* home() { return qobject_cast<CategorySelectionScreen*>(Navigator::instance().top()); }
+    CategorySelectionScreen* home() {
+        return qobject_cast<CategorySelectionScreen*>(Navigator::instance().top());
+    }
     void answerVersion(int status, QByteArray body, std::chrono::milliseconds delay = 0ms) {
         FakeReply reply{status, body};
         reply.delay = delay;
@@ -44,7 +50,8 @@ class SignInTest : public QObject {
     }
     void answerLists(int movieStatus = 200, QByteArray live = kLive) {
         m_profile->portal().onAction("get_live_streams", {200, live});
-        m_profile->portal().onAction("get_vod_streams", {movieStatus, movieStatus == 200 ? kMovies : QByteArray("{}")});
+        m_profile->portal().onAction("get_vod_streams",
+                                     {movieStatus, movieStatus == 200 ? kMovies : QByteArray("{}")});
         m_profile->portal().onAction("get_series", {200, kSeries});
     }
     int versionRequests() const {
@@ -114,17 +121,24 @@ private slots:
         QTest::addColumn<bool>("cached");
         QTest::newRow("current") << 200 << QByteArray("{\"version\":\"3.6\",\"is_android_online\":true}")
                                  << "✅ Version matched - proceeding" << true << true;
-        QTest::newRow("online missing") << 200 << QByteArray("{\"version\":\"3.6\"}") << "Is Online: true" << true << true;
-        QTest::newRow("nulls take defaults") << 200 << QByteArray("{\"version\":\"3.6\",\"is_android_online\":null,\"android_doanload_link\":null}")
-                                             << "Download Link: " << true << true;
-        QTest::newRow("503") << 503 << QByteArray("busy") << "⚠️ Non-200 status code: 503" << true << false;
+        QTest::newRow("online missing")
+            << 200 << QByteArray("{\"version\":\"3.6\"}") << "Is Online: true" << true << true;
+        QTest::newRow("nulls take defaults")
+            << 200
+            << QByteArray("{\"version\":\"3.6\",\"is_android_online\":null,\"android_doanload_link\":null}")
+            << "Download Link: " << true << true;
+        QTest::newRow("503") << 503 << QByteArray("busy") << "⚠️ Non-200 status code: 503" << true
+                             << false;
         QTest::newRow("not json") << 200 << QByteArray("<html>") << "❌ Error: " << true << false;
         QTest::newRow("not an object") << 200 << QByteArray("[1]") << "❌ Error: " << true << false;
-        QTest::newRow("version as number") << 200 << QByteArray("{\"version\":3.6}") << "❌ Error: " << true << true;
-        QTest::newRow("online as text") << 200 << QByteArray("{\"version\":\"3.6\",\"is_android_online\":\"yes\"}")
-                                        << "❌ Error: " << true << true;
-        QTest::newRow("3.6.0 is another version") << 200 << QByteArray("{\"version\":\"3.6.0\",\"android_doanload_link\":\"https://x/y\"}")
-                                                  << "⚠️ Version mismatch - showing update dialog" << false << true;
+        QTest::newRow("version as number")
+            << 200 << QByteArray("{\"version\":3.6}") << "❌ Error: " << true << true;
+        QTest::newRow("online as text")
+            << 200 << QByteArray("{\"version\":\"3.6\",\"is_android_online\":\"yes\"}") << "❌ Error: " << true
+            << true;
+        QTest::newRow("3.6.0 is another version")
+            << 200 << QByteArray("{\"version\":\"3.6.0\",\"android_doanload_link\":\"https://x/y\"}")
+            << "⚠️ Version mismatch - showing update dialog" << false << true;
         QTest::newRow("offline") << 200 << QByteArray("{\"version\":\"3.6\",\"is_android_online\":false}")
                                  << "⚠️ Service is offline" << false << true;
     }
@@ -141,10 +155,12 @@ private slots:
         QTRY_COMPARE(screen->entranceStarted(), approved);
         QCOMPARE(screen->versionApproved(), approved);
         QVERIFY(console.contains("Version Checking Started =======>"));
-        QVERIFY(console.contains("Making HTTP request to: " + m_profile->portal().baseUrl() + "seller/version.php"));
+        QVERIFY(console.contains("Making HTTP request to: " + m_profile->portal().baseUrl() +
+                                 "seller/version.php"));
         QCOMPARE(store().contains("cached_version_response"), cached);
         QCOMPARE(store().contains("version_cache_timestamp"), cached);
-        QCOMPARE(m_profile->portal().requests().first().header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(m_profile->portal().requests().first().header("Content-Type"),
+                 QByteArray("application/json"));
     }
 
     void slowVersionServiceTimesOutAfterTenSeconds() {
@@ -164,7 +180,8 @@ private slots:
     }
 
     void mismatchBlocksSignIn() {
-        answerVersion(200, "{\"version\":\"3.7\",\"android_doanload_link\":\"https://example.invalid/a/very/long/path/vantora-3.7-setup.exe\"}");
+        answerVersion(200, "{\"version\":\"3.7\",\"android_doanload_link\":\"https://example.invalid/a/very/"
+                           "long/path/vantora-3.7-setup.exe\"}");
         auto* screen = openSignIn();
         QTRY_VERIFY(screen->updateNoticeOpen());
         QCOMPARE(screen->latestVersion(), QString("3.7"));
@@ -221,9 +238,12 @@ private slots:
     void emptyFieldsAreRefused_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::newRow("both empty") << "" << "";
-        QTest::newRow("spaces only") << "   " << "secret";
-        QTest::newRow("password spaces") << "user" << " \t ";
+        QTest::newRow("both empty") << ""
+                                    << "";
+        QTest::newRow("spaces only") << "   "
+                                     << "secret";
+        QTest::newRow("password spaces") << "user"
+                                         << " \t ";
     }
     void emptyFieldsAreRefused() {
         QFETCH(QString, user);
@@ -253,8 +273,10 @@ private slots:
         QCOMPARE(home()->movieCount(), 1);
         QCOMPARE(home()->seriesCount(), 3);
         // The lists come one after the other; the home screen then asks for its featured descriptions.
-        QCOMPARE(actionsRequested().mid(0, 3), QStringList({"get_live_streams", "get_vod_streams", "get_series"}));
-        QCOMPARE(m_profile->portal().requests().last().query.queryItemValue("password", QUrl::FullyDecoded), QString("s3cret&x"));
+        QCOMPARE(actionsRequested().mid(0, 3),
+                 QStringList({"get_live_streams", "get_vod_streams", "get_series"}));
+        QCOMPARE(m_profile->portal().requests().last().query.queryItemValue("password", QUrl::FullyDecoded),
+                 QString("s3cret&x"));
         QVERIFY(console.contains("Loading playlist from server"));
         QCOMPARE(store().getUtf8("cached_channels"), kLive);
         QCOMPARE(store().getUtf8("cached_movies"), kMovies);
@@ -266,7 +288,8 @@ private slots:
     }
 
     void fullCacheNeedsNoPortal() {
-        for (auto [key, body] : {std::pair{"cached_channels", kLive}, {"cached_movies", kMovies}, {"cached_series", kSeries}})
+        for (auto [key, body] :
+             {std::pair{"cached_channels", kLive}, {"cached_movies", kMovies}, {"cached_series", kSeries}})
             awaitTask(store().setUtf8(key, body));
         LogCapture console;
         auto* screen = openSignIn();
@@ -291,7 +314,8 @@ private slots:
         screen->setPassword("p");
         screen->startStreaming();
         QTRY_VERIFY(home());
-        QCOMPARE(actionsRequested().mid(0, 3), QStringList({"get_live_streams", "get_vod_streams", "get_series"}));
+        QCOMPARE(actionsRequested().mid(0, 3),
+                 QStringList({"get_live_streams", "get_vod_streams", "get_series"}));
         QCOMPARE(store().getUtf8("cached_channels"), kLive);
         QCOMPARE(store().getUtf8("cached_series"), kSeries);
     }
@@ -300,11 +324,14 @@ private slots:
         QTest::addColumn<int>("movieStatus");
         QTest::addColumn<QByteArray>("liveBody");
         QTest::addColumn<QString>("message");
-        QTest::newRow("movie list 500") << 500 << kLive << "Failed to load playlist data. Check your credentials.";
+        QTest::newRow("movie list 500")
+            << 500 << kLive << "Failed to load playlist data. Check your credentials.";
         QTest::newRow("stream id as text") << 200 << QByteArray("[{\"name\":\"x\",\"stream_id\":\"7\"}]")
-                                           << "Error loading playlist: FormatException: Element 0 of the live stream list: \"stream_id\" is not an integer";
-        QTest::newRow("200 that is not a list") << 200 << QByteArray("{\"user_info\":{\"auth\":0}}")
-                                                << "Error loading playlist: FormatException: The live stream list is not a JSON array";
+                                           << "Error loading playlist: FormatException: Element 0 of the "
+                                              "live stream list: \"stream_id\" is not an integer";
+        QTest::newRow("200 that is not a list")
+            << 200 << QByteArray("{\"user_info\":{\"auth\":0}}")
+            << "Error loading playlist: FormatException: The live stream list is not a JSON array";
     }
     void failedLoads() {
         QFETCH(int, movieStatus);
@@ -334,12 +361,15 @@ private slots:
         screen->setPassword("p");
         screen->startStreaming();
         QTRY_VERIFY(!screen->isLoading());
-        QVERIFY2(screen->errorMessage().startsWith("Error loading playlist: NetworkError: "), qPrintable(screen->errorMessage()));
+        QVERIFY2(screen->errorMessage().startsWith("Error loading playlist: NetworkError: "),
+                 qPrintable(screen->errorMessage()));
     }
 
     void savedSignInWithAWrongPassword() {
         awaitTask(StoredCredentials::save("viewer", "old-password"));
-        m_profile->portal().setHandler([](const FakeRequest&) { return FakeReply{401, "{\"user_info\":{\"auth\":0}}"}; });
+        m_profile->portal().setHandler([](const FakeRequest&) {
+            return FakeReply{401, "{\"user_info\":{\"auth\":0}}"};
+        });
         auto* screen = new PlaylistInputScreen();
         bool loadingCardShown = false;
         connect(screen, &PlaylistInputScreen::changed, this, [&] {

@@ -79,8 +79,10 @@ private slots:
         QTRY_VERIFY(screen() && screen()->entranceStarted());
         QTest::qWait(1100); // the entrance takes 1000 ms
         QCOMPARE(item("startStreamingButton")->isVisible(), true);
-        QCOMPARE(input("usernameField")->property("placeholderText").toString(), QString("Enter your Username"));
-        QCOMPARE(input("passwordField")->property("placeholderText").toString(), QString("Enter your Password"));
+        QCOMPARE(input("usernameField")->property("placeholderText").toString(),
+                 QString("Enter your Username"));
+        QCOMPARE(input("passwordField")->property("placeholderText").toString(),
+                 QString("Enter your Password"));
         snapshot("form");
 
         // The eye button shows the password, and hides it again.
@@ -131,8 +133,12 @@ private slots:
     void notices_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("name");
-        QTest::newRow("update") << QByteArray("{\"version\":\"3.7\",\"android_doanload_link\":\"https://downloads.example/vantora/releases/windows/x64/vantora-player-3.7-setup-full-installer.exe\"}") << "update";
-        QTest::newRow("offline") << QByteArray("{\"version\":\"3.6\",\"is_android_online\":false}") << "technical";
+        QTest::newRow("update")
+            << QByteArray("{\"version\":\"3.7\",\"android_doanload_link\":\"https://downloads.example/"
+                          "vantora/releases/windows/x64/vantora-player-3.7-setup-full-installer.exe\"}")
+            << "update";
+        QTest::newRow("offline") << QByteArray("{\"version\":\"3.6\",\"is_android_online\":false}")
+                                 << "technical";
     }
     void notices() {
         QFETCH(QByteArray, answer);

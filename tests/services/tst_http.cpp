@@ -16,19 +16,23 @@ private slots:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected"); // empty: decoding must fail
-        QTest::newRow("no charset is latin-1") << QByteArray("application/json") << QByteArray("\xC3\xA9") << "Ã©";
+        QTest::newRow("no charset is latin-1")
+            << QByteArray("application/json") << QByteArray("\xC3\xA9") << "Ã©";
         QTest::newRow("no header is latin-1") << QByteArray() << QByteArray("\xE9t\xE9") << "été";
-        QTest::newRow("utf-8") << QByteArray("application/json; charset=utf-8") << QByteArray("\xC3\xA9") << "é";
-        QTest::newRow("UTF-8 quoted") << QByteArray("text/plain;Charset=\"UTF-8\"") << QByteArray("\xC3\xA9") << "é";
-        QTest::newRow("utf-8 malformed") << QByteArray("application/json; charset=utf-8") << QByteArray("[\"\xC3\"]")
-                                         << "";
-        QTest::newRow("iso-8859-1") << QByteArray("application/json; charset=ISO-8859-1") << QByteArray("\xE9")
-                                    << "é";
-        QTest::newRow("us-ascii") << QByteArray("application/json; charset=us-ascii") << QByteArray("[1]") << "[1]";
-        QTest::newRow("us-ascii high byte") << QByteArray("application/json; charset=us-ascii") << QByteArray("\xE9")
-                                            << "";
-        QTest::newRow("other charset is latin-1") << QByteArray("text/html; charset=windows-1252")
-                                                  << QByteArray("\x80") << QString(QChar(0x80));
+        QTest::newRow("utf-8") << QByteArray("application/json; charset=utf-8") << QByteArray("\xC3\xA9")
+                               << "é";
+        QTest::newRow("UTF-8 quoted")
+            << QByteArray("text/plain;Charset=\"UTF-8\"") << QByteArray("\xC3\xA9") << "é";
+        QTest::newRow("utf-8 malformed")
+            << QByteArray("application/json; charset=utf-8") << QByteArray("[\"\xC3\"]") << "";
+        QTest::newRow("iso-8859-1") << QByteArray("application/json; charset=ISO-8859-1")
+                                    << QByteArray("\xE9") << "é";
+        QTest::newRow("us-ascii") << QByteArray("application/json; charset=us-ascii") << QByteArray("[1]")
+                                  << "[1]";
+        QTest::newRow("us-ascii high byte")
+            << QByteArray("application/json; charset=us-ascii") << QByteArray("\xE9") << "";
+        QTest::newRow("other charset is latin-1")
+            << QByteArray("text/html; charset=windows-1252") << QByteArray("\x80") << QString(QChar(0x80));
     }
     void bodyTextByCharset() {
         QFETCH(QByteArray, contentType);
@@ -85,8 +89,9 @@ private slots:
             if (request.path == "/here")
                 return FakeReply{200, "arrived"};
             FakeReply reply{302, ""};
-            reply.headers = {{"Location", request.path == "/local" ? server.baseUrl().toUtf8() + "here"
-                                                                   : QByteArray("http://portal.example/here")}};
+            reply.headers = {{"Location", request.path == "/local"
+                                              ? server.baseUrl().toUtf8() + "here"
+                                              : QByteArray("http://portal.example/here")}};
             return reply;
         });
         QCOMPARE(awaitTask(HttpClient::shared().get(server.baseUrl() + "local")).body, QByteArray("arrived"));
@@ -102,8 +107,8 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        QVERIFY_THROWS_EXCEPTION(NetworkError,
-                                 awaitTask(HttpClient::shared().get(QString("http://127.0.0.1:%1/").arg(port))));
+        QVERIFY_THROWS_EXCEPTION(
+            NetworkError, awaitTask(HttpClient::shared().get(QString("http://127.0.0.1:%1/").arg(port))));
 
         FakePortal server;
         server.setHandler([](const FakeRequest&) {

@@ -32,34 +32,49 @@ private slots:
                                     << B + "player_api.php?username=me&password=pw&action=get_vod_streams";
         QTest::newRow("series list") << portal.seriesListUrl(u, p)
                                      << B + "player_api.php?username=me&password=pw&action=get_series";
-        QTest::newRow("live categories") << portal.liveCategoriesUrl(u, p)
-                                         << B + "player_api.php?action=get_live_categories&username=me&password=pw";
-        QTest::newRow("movie categories") << portal.movieCategoriesUrl(u, p)
-                                          << B + "player_api.php?action=get_vod_categories&username=me&password=pw";
+        QTest::newRow("live categories")
+            << portal.liveCategoriesUrl(u, p)
+            << B + "player_api.php?action=get_live_categories&username=me&password=pw";
+        QTest::newRow("movie categories")
+            << portal.movieCategoriesUrl(u, p)
+            << B + "player_api.php?action=get_vod_categories&username=me&password=pw";
         QTest::newRow("series categories")
-            << portal.seriesCategoriesUrl(u, p) << B + "player_api.php?action=get_series_categories&username=me&password=pw";
-        QTest::newRow("movie info") << portal.movieInfoUrl(u, p, 4711)
-                                    << B + "player_api.php?username=me&password=pw&action=get_vod_info&vod_id=4711";
-        QTest::newRow("series info") << portal.seriesInfoUrl(u, p, 12)
-                                     << B + "player_api.php?&action=get_series_info&series_id=12&username=me&password=pw";
-        QTest::newRow("short guide") << portal.shortEpgUrl(u, p, 1234567890123)
-                                     << B + "/player_api.php?username=me&password=pw&action=get_short_epg&stream_id=1234567890123";
-        QTest::newRow("full guide") << portal.fullEpgUrl(u, p, -5)
-                                    << B + "player_api.php?username=me&password=pw&action=get_simple_data_table&stream_id=-5";
-        QTest::newRow("account") << portal.accountInfoUrl(u, p) << B + "player_api.php?username=me&password=pw";
+            << portal.seriesCategoriesUrl(u, p)
+            << B + "player_api.php?action=get_series_categories&username=me&password=pw";
+        QTest::newRow("movie info")
+            << portal.movieInfoUrl(u, p, 4711)
+            << B + "player_api.php?username=me&password=pw&action=get_vod_info&vod_id=4711";
+        QTest::newRow("series info")
+            << portal.seriesInfoUrl(u, p, 12)
+            << B + "player_api.php?&action=get_series_info&series_id=12&username=me&password=pw";
+        QTest::newRow("short guide")
+            << portal.shortEpgUrl(u, p, 1234567890123)
+            << B + "/player_api.php?username=me&password=pw&action=get_short_epg&stream_id=1234567890123";
+        QTest::newRow("full guide")
+            << portal.fullEpgUrl(u, p, -5)
+            << B + "player_api.php?username=me&password=pw&action=get_simple_data_table&stream_id=-5";
+        QTest::newRow("account") << portal.accountInfoUrl(u, p)
+                                 << B + "player_api.php?username=me&password=pw";
         QTest::newRow("playlist") << portal.playlistUrl(u, p)
                                   << B + "get.php?username=me&password=pw&type=m3u_plus&output=ts";
-        QTest::newRow("live stream") << portal.streamUrl(item("live", 7, "ts"), u, p) << B + "live/me/pw/7.ts";
-        QTest::newRow("movie stream") << portal.streamUrl(item("movie", 8, "mp4"), u, p) << B + "movie/me/pw/8.mp4";
-        QTest::newRow("movie without extension") << portal.streamUrl(item("movie", 8, ""), u, p) << B + "movie/me/pw/8.";
-        QTest::newRow("episode") << portal.streamUrl(item("series", 9, "mkv"), u, p) << B + "series/me/pw/9.mkv";
-        QTest::newRow("catch-up channel live") << portal.catchupLiveUrl(item("catchup", 3, "ts"), u, p)
-                                               << B + "live/me/pw/3.ts";
+        QTest::newRow("live stream") << portal.streamUrl(item("live", 7, "ts"), u, p)
+                                     << B + "live/me/pw/7.ts";
+        QTest::newRow("movie stream")
+            << portal.streamUrl(item("movie", 8, "mp4"), u, p) << B + "movie/me/pw/8.mp4";
+        QTest::newRow("movie without extension")
+            << portal.streamUrl(item("movie", 8, ""), u, p) << B + "movie/me/pw/8.";
+        QTest::newRow("episode") << portal.streamUrl(item("series", 9, "mkv"), u, p)
+                                 << B + "series/me/pw/9.mkv";
+        QTest::newRow("catch-up channel live")
+            << portal.catchupLiveUrl(item("catchup", 3, "ts"), u, p) << B + "live/me/pw/3.ts";
         const QDateTime start(QDate(2026, 3, 9), QTime(7, 5, 9));
-        QTest::newRow("timeshift") << portal.catchupUrl(u, p, 3, start, 95)
-                                   << B + "streaming/timeshift.php?username=me&password=pw&stream=3&start=2026-03-09:07:05:09&duration=95";
-        QTest::newRow("encoded credentials") << portal.accountInfoUrl("a b", "ä&#+/%~-._Z9")
-                                             << B + "player_api.php?username=a%20b&password=%C3%A4%26%23%2B%2F%25~-._Z9";
+        QTest::newRow("timeshift")
+            << portal.catchupUrl(u, p, 3, start, 95)
+            << B + "streaming/"
+                   "timeshift.php?username=me&password=pw&stream=3&start=2026-03-09:07:05:09&duration=95";
+        QTest::newRow("encoded credentials")
+            << portal.accountInfoUrl("a b", "ä&#+/%~-._Z9")
+            << B + "player_api.php?username=a%20b&password=%C3%A4%26%23%2B%2F%25~-._Z9";
     }
     void urlForms() {
         QFETCH(QString, url);
@@ -93,8 +108,9 @@ private slots:
         const PortalClient portal(server.baseUrl(), &HttpClient::shared());
         const QString user = "user name&x";
 
-        for (const QString& url : {portal.liveStreamsUrl(user, password), portal.seriesInfoUrl(user, password, 5),
-                                   portal.shortEpgUrl(user, password, 6)}) {
+        for (const QString& url :
+             {portal.liveStreamsUrl(user, password), portal.seriesInfoUrl(user, password, 5),
+              portal.shortEpgUrl(user, password, 6)}) {
             server.clearRequests();
             const HttpResponse response = awaitTask(portal.fetch(url));
             QCOMPARE(response.status, 200);
@@ -103,7 +119,8 @@ private slots:
             QCOMPARE(request.query.queryItemValue("password", QUrl::FullyDecoded), password);
             QCOMPARE(request.query.queryItemValue("username", QUrl::FullyDecoded), user);
             // The query goes out exactly as built (the path is compared in oddFormsReachThePortalAsWritten).
-            QCOMPARE(QString::fromLatin1(request.target.mid(request.target.indexOf('?'))), url.mid(url.indexOf('?')));
+            QCOMPARE(QString::fromLatin1(request.target.mid(request.target.indexOf('?'))),
+                     url.mid(url.indexOf('?')));
         }
 
         // Stream URLs carry the credentials as path segments.
@@ -125,8 +142,10 @@ private slots:
         awaitTask(portal.fetch(portal.seriesInfoUrl("u", "p", 2)));
         // Qt's HTTP stack sends a path that starts with "//" with one slash (RFC 3986 forbids a path
         // starting with "//" after the authority is removed); the query is untouched.
-        QCOMPARE(server.requests().at(0).target, QByteArray("/player_api.php?username=u&password=p&action=get_short_epg&stream_id=1"));
-        QCOMPARE(server.requests().at(1).target, QByteArray("/player_api.php?&action=get_series_info&series_id=2&username=u&password=p"));
+        QCOMPARE(server.requests().at(0).target,
+                 QByteArray("/player_api.php?username=u&password=p&action=get_short_epg&stream_id=1"));
+        QCOMPARE(server.requests().at(1).target,
+                 QByteArray("/player_api.php?&action=get_series_info&series_id=2&username=u&password=p"));
     }
 };
 

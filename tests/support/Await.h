@@ -8,8 +8,7 @@
 
 // Runs a task to completion in a nested event loop and gives its result, rethrowing what it threw.
 // (QCoro::waitFor of QCoro 0.8 never returns when the task throws.)
-template <typename T>
-T awaitTask(QCoro::Task<T>&& task) {
+template <typename T> T awaitTask(QCoro::Task<T>&& task) {
     QEventLoop loop;
     bool done = false;
     std::exception_ptr failure;
@@ -35,7 +34,6 @@ T awaitTask(QCoro::Task<T>&& task) {
         return std::move(*result);
 }
 
-template <typename T>
-T awaitTask(QCoro::Task<T>& task) {
+template <typename T> T awaitTask(QCoro::Task<T>& task) {
     return awaitTask(std::move(task));
 }

@@ -13,7 +13,8 @@ QByteArray FakeRequest::header(const QByteArray& name) const {
 namespace {
 
 LoopbackHttpReply toReply(const FakeReply& scripted) {
-    LoopbackHttpReply reply = LoopbackHttpReply::content(scripted.status, scripted.body, scripted.contentType);
+    LoopbackHttpReply reply =
+        LoopbackHttpReply::content(scripted.status, scripted.body, scripted.contentType);
     for (const auto& [name, value] : scripted.headers)
         reply.setHeader(name, value);
     reply.delay = scripted.delay;
@@ -31,11 +32,17 @@ FakePortal::FakePortal(QObject* parent) : QObject(parent) {
 
 FakePortal::~FakePortal() = default;
 
-bool FakePortal::isListening() const { return m_server.isListening(); }
+bool FakePortal::isListening() const {
+    return m_server.isListening();
+}
 
-quint16 FakePortal::port() const { return m_server.port(); }
+quint16 FakePortal::port() const {
+    return m_server.port();
+}
 
-QString FakePortal::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port()); }
+QString FakePortal::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port());
+}
 
 void FakePortal::setHandler(Handler handler) {
     QMutexLocker guard(&m_mutex);
@@ -57,7 +64,8 @@ void FakePortal::onPath(const QByteArray& path, FakeReply reply) {
     m_pathReplies.insert(path, std::move(reply));
 }
 
-void FakePortal::serveFile(const QByteArray& pathPrefix, const QString& filePath, const QByteArray& contentType) {
+void FakePortal::serveFile(const QByteArray& pathPrefix, const QString& filePath,
+                           const QByteArray& contentType) {
     QMutexLocker guard(&m_mutex);
     m_files.insert(pathPrefix, {filePath, contentType});
 }
@@ -92,7 +100,8 @@ LoopbackHttpReply FakePortal::answer(const LoopbackHttpRequest& wire) {
     QMutexLocker guard(&m_mutex);
     if (request.query.hasQueryItem(QStringLiteral("action"))) {
         const QString action = request.query.queryItemValue(QStringLiteral("action"), QUrl::FullyDecoded);
-        if (auto queued = m_queuedActionReplies.find(action); queued != m_queuedActionReplies.end() && !queued->isEmpty())
+        if (auto queued = m_queuedActionReplies.find(action);
+            queued != m_queuedActionReplies.end() && !queued->isEmpty())
             return toReply(queued->dequeue());
         if (auto reply = m_actionReplies.constFind(action); reply != m_actionReplies.cend())
             return toReply(*reply);
@@ -113,7 +122,7 @@ LoopbackHttpReply FakePortal::answer(const LoopbackHttpRequest& wire) {
 
     if (m_handler) {
         const Handler handler = m_handler;
-        guard.unlock();  // the handler may set up further replies
+        guard.unlock(); // the handler may set up further replies
         return toReply(handler(request));
     }
     return {};

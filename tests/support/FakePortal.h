@@ -17,10 +17,10 @@
 // One request as it arrived on the wire.
 struct FakeRequest {
     QByteArray method;
-    QByteArray target;  // raw request target, e.g. "//player_api.php?username=a%26b&action=x"
-    QByteArray path;    // target before '?', still percent-encoded
-    QUrlQuery query;    // parsed from the raw query; ask for QUrl::FullyDecoded to get the plain values
-    QList<std::pair<QByteArray, QByteArray>> headers;  // in arrival order, names as sent
+    QByteArray target; // raw request target, e.g. "//player_api.php?username=a%26b&action=x"
+    QByteArray path;   // target before '?', still percent-encoded
+    QUrlQuery query;   // parsed from the raw query; ask for QUrl::FullyDecoded to get the plain values
+    QList<std::pair<QByteArray, QByteArray>> headers; // in arrival order, names as sent
     QByteArray body;
 
     // First header with that name (case-insensitive); empty if there is none.
@@ -30,10 +30,10 @@ struct FakeRequest {
 struct FakeReply {
     int status = 200;
     QByteArray body;
-    QByteArray contentType = "application/json; charset=utf-8";  // empty: no Content-Type header
-    std::chrono::milliseconds delay{0};                           // wait this long before answering
-    QList<std::pair<QByteArray, QByteArray>> headers;             // extra headers; one named like a default replaces it
-    bool dropConnection = false;                                  // close the socket (after delay) without answering
+    QByteArray contentType = "application/json; charset=utf-8"; // empty: no Content-Type header
+    std::chrono::milliseconds delay{0};                         // wait this long before answering
+    QList<std::pair<QByteArray, QByteArray>> headers; // extra headers; one named like a default replaces it
+    bool dropConnection = false;                      // close the socket (after delay) without answering
 };
 
 // A local HTTP/1.1 server standing in for the portal (and for the stream host) in tests: scripted
@@ -57,12 +57,12 @@ class FakePortal : public QObject {
 public:
     using Handler = std::function<FakeReply(const FakeRequest&)>;
 
-    explicit FakePortal(QObject* parent = nullptr);  // starts listening on 127.0.0.1, on a free port
+    explicit FakePortal(QObject* parent = nullptr); // starts listening on 127.0.0.1, on a free port
     ~FakePortal() override;
 
     bool isListening() const;
     quint16 port() const;
-    QString baseUrl() const;  // "http://127.0.0.1:<port>/"
+    QString baseUrl() const; // "http://127.0.0.1:<port>/"
 
     void setHandler(Handler handler);
     void onAction(const QString& action, FakeReply reply);
@@ -88,12 +88,12 @@ private:
     LoopbackHttpReply answer(const LoopbackHttpRequest& request);
     void record(const FakeRequest& request);
 
-    mutable QMutex m_mutex;  // guards everything below but m_server
+    mutable QMutex m_mutex; // guards everything below but m_server
     Handler m_handler;
     QMap<QString, FakeReply> m_actionReplies;
     QMap<QString, QQueue<FakeReply>> m_queuedActionReplies;
     QMap<QByteArray, FakeReply> m_pathReplies;
     QMap<QByteArray, ServedFile> m_files;
     QList<FakeRequest> m_requests;
-    LoopbackHttpServer m_server;  // last, so its connections go first
+    LoopbackHttpServer m_server; // last, so its connections go first
 };

@@ -47,7 +47,9 @@ QString LogCapture::joined() const {
     return text;
 }
 
-bool LogCapture::contains(const QString& fragment) const { return count(fragment) > 0; }
+bool LogCapture::contains(const QString& fragment) const {
+    return count(fragment) > 0;
+}
 
 int LogCapture::count(const QString& fragment) const {
     QMutexLocker guard(&m_store->mutex);

@@ -18,13 +18,13 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     QStringList lines() const;
-    QString joined() const;                         // all lines, each ended by '\n'
-    bool contains(const QString& fragment) const;   // some line contains fragment
-    int count(const QString& fragment) const;       // lines that contain fragment
+    QString joined() const;                       // all lines, each ended by '\n'
+    bool contains(const QString& fragment) const; // some line contains fragment
+    int count(const QString& fragment) const;     // lines that contain fragment
     void clear();
 
 private:
     struct Store;
-    std::shared_ptr<Store> m_store;  // shared with the sink, which another thread may still be running
+    std::shared_ptr<Store> m_store; // shared with the sink, which another thread may still be running
     QtMessageHandler m_previousHandler = nullptr;
 };

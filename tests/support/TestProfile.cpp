@@ -17,9 +17,13 @@ TestProfile::TestProfile() : m_portal(std::make_unique<FakePortal>()) {
     AppSettings::install(settings);
 }
 
-TestProfile::~TestProfile() { PrefsHelper::resetForTests(); }
+TestProfile::~TestProfile() {
+    PrefsHelper::resetForTests();
+}
 
-PrefsStore& TestProfile::store() { return PrefsHelper::instance(); }
+PrefsStore& TestProfile::store() {
+    return PrefsHelper::instance();
+}
 
 void TestProfile::signIn(const QString& user, const QString& password) {
     awaitTask(StoredCredentials::save(user, password));

@@ -21,7 +21,8 @@ public:
     PrefsStore& store();
     QString path(const QString& name) const { return m_dir.filePath(name); }
     // Saves a sign-in as the sign-in screen does.
-    void signIn(const QString& user = QStringLiteral("viewer"), const QString& password = QStringLiteral("pw"));
+    void signIn(const QString& user = QStringLiteral("viewer"),
+                const QString& password = QStringLiteral("pw"));
 
 private:
     QTemporaryDir m_dir;

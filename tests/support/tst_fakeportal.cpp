@@ -21,8 +21,8 @@ using ReplyPtr = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)>;
 // GETs target (raw, starting with '/') from the portal and waits for the whole reply.
 ReplyPtr get(QNetworkAccessManager& nam, const FakePortal& portal, const QByteArray& target,
              const QByteArray& range = {}) {
-    const QUrl url = QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(portal.port()) + target,
-                                       QUrl::StrictMode);
+    const QUrl url =
+        QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(portal.port()) + target, QUrl::StrictMode);
     QNetworkRequest request(url);
     if (!range.isEmpty())
         request.setRawHeader("Range", range);
@@ -33,7 +33,9 @@ ReplyPtr get(QNetworkAccessManager& nam, const FakePortal& portal, const QByteAr
     return reply;
 }
 
-int statusOf(const ReplyPtr& reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+int statusOf(const ReplyPtr& reply) {
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
 
 // Everything the server sends until it closes the connection. The server lives on this thread,
 // so this spins the event loop rather than blocking in waitForReadyRead().
@@ -69,7 +71,7 @@ void TestFakePortal::recordsRawTarget_data() {
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<bool>("viaSocket");  // QNetworkAccessManager sends "//x" as "/x", so write it by hand
+    QTest::addColumn<bool>("viaSocket"); // QNetworkAccessManager sends "//x" as "/x", so write it by hand
 
     QTest::newRow("reserved characters in a value")
         << QByteArray("/player_api.php?username=u&password=a%26b%23c%2Bd%2Fe%25f%20g&action=get_live_streams")
@@ -134,8 +136,10 @@ void TestFakePortal::deliversScriptedReply() {
     QFETCH(int, delayMs);
 
     FakePortal portal;
-    portal.onAction(QStringLiteral("get_vod_streams"),
-                    {.status = status, .body = body, .contentType = contentType, .delay = std::chrono::milliseconds(delayMs)});
+    portal.onAction(QStringLiteral("get_vod_streams"), {.status = status,
+                                                        .body = body,
+                                                        .contentType = contentType,
+                                                        .delay = std::chrono::milliseconds(delayMs)});
     QNetworkAccessManager nam;
 
     QElapsedTimer timer;
@@ -145,7 +149,7 @@ void TestFakePortal::deliversScriptedReply() {
     QVERIFY(timer.elapsed() >= delayMs);
     QCOMPARE(statusOf(reply), status);
     QCOMPARE(reply->rawHeader("Content-Type"), contentType);
-    QVERIFY(reply->readAll() == body);  // QCOMPARE would print 24 MB on failure
+    QVERIFY(reply->readAll() == body); // QCOMPARE would print 24 MB on failure
 }
 
 void TestFakePortal::routesInOrder() {
@@ -178,18 +182,21 @@ void TestFakePortal::servesRanges_data() {
     QTest::addColumn<QByteArray>("range");
     QTest::addColumn<int>("status");
     QTest::addColumn<qint64>("first");
-    QTest::addColumn<qint64>("last");  // inclusive
+    QTest::addColumn<qint64>("last"); // inclusive
     QTest::addColumn<QByteArray>("contentRange");
 
     const qint64 size = QFileInfo(kClip).size();
     const QByteArray total = '/' + QByteArray::number(size);
     QTest::newRow("whole file") << QByteArray() << 200 << 0LL << size - 1 << QByteArray();
-    QTest::newRow("closed") << QByteArray("bytes=188-375") << 206 << 188LL << 375LL << "bytes 188-375" + total;
+    QTest::newRow("closed") << QByteArray("bytes=188-375") << 206 << 188LL << 375LL
+                            << "bytes 188-375" + total;
     QTest::newRow("open-ended") << "bytes=" + QByteArray::number(size - 1000) + '-' << 206 << size - 1000
-                                << size - 1 << "bytes " + QByteArray::number(size - 1000) + '-' +
-                                                   QByteArray::number(size - 1) + total;
+                                << size - 1
+                                << "bytes " + QByteArray::number(size - 1000) + '-' +
+                                       QByteArray::number(size - 1) + total;
     QTest::newRow("suffix") << QByteArray("bytes=-100") << 206 << size - 100 << size - 1
-                            << "bytes " + QByteArray::number(size - 100) + '-' + QByteArray::number(size - 1) + total;
+                            << "bytes " + QByteArray::number(size - 100) + '-' +
+                                   QByteArray::number(size - 1) + total;
     QTest::newRow("past the end") << "bytes=" + QByteArray::number(size) + '-' << 416 << 0LL << -1LL
                                   << "bytes */" + QByteArray::number(size);
 }
@@ -220,8 +227,9 @@ void TestFakePortal::servesRanges() {
     QVERIFY(reply->readAll() == content.mid(first, last - first + 1));
 }
 
-// A request split across TCP segments, inside its headers and inside its body, then HEAD and a closing request pipelined behind it:
-// three answers in order, HEAD without a body, and the server closes after the last.
+// A request split across TCP segments, inside its headers and inside its body, then HEAD and a closing
+// request pipelined behind it: three answers in order, HEAD without a body, and the server closes after the
+// last.
 void TestFakePortal::framesSplitAndPipelinedRequests() {
     FakePortal portal;
     portal.onPath("/a", {.body = "A", .contentType = "text/plain"});
@@ -234,10 +242,11 @@ void TestFakePortal::framesSplitAndPipelinedRequests() {
     for (const QByteArray part : {"POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n", "\r\nab"}) {
         socket.write(part);
         QVERIFY(socket.waitForBytesWritten(5000));
-        QTest::qWait(50);  // the server reads part of a request
+        QTest::qWait(50); // the server reads part of a request
         QCOMPARE(portal.requestCount(), 0);
     }
-    socket.write("cdeHEAD /b HTTP/1.1\r\nHost: x\r\n\r\nGET /c HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    socket.write(
+        "cdeHEAD /b HTTP/1.1\r\nHost: x\r\n\r\nGET /c HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
 
     const QByteArray received = readUntilClosed(socket);
     QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
@@ -266,10 +275,10 @@ void TestFakePortal::survivesClientsLeavingEarly() {
         QVERIFY(socket.waitForConnected(5000));
         socket.write("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
         QVERIFY(socket.waitForBytesWritten(5000));
-        QTest::qWait(50);  // the server reads the request and starts answering
+        QTest::qWait(50); // the server reads the request and starts answering
         socket.abort();
     }
-    QTest::qWait(400);  // lets the delayed reply fire at a socket that is gone
+    QTest::qWait(400); // lets the delayed reply fire at a socket that is gone
 
     QNetworkAccessManager nam;
     QCOMPARE(get(nam, portal, "/slow")->readAll(), QByteArray("late"));

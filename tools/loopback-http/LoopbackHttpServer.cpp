@@ -11,7 +11,7 @@ namespace {
 
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
 constexpr qint64 kChunkBytes = 256 * 1024;
-constexpr qint64 kMaxBufferedBytes = 1024 * 1024;  // written but not yet sent
+constexpr qint64 kMaxBufferedBytes = 1024 * 1024; // written but not yet sent
 
 QByteArray findHeader(const LoopbackHttpHeaders& headers, const QByteArray& name) {
     for (const auto& [key, value] : headers) {
@@ -40,36 +40,59 @@ bool listsToken(const QByteArray& value, const char* token) {
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 416: return "Range Not Satisfiable";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 416:
+        return "Range Not Satisfiable";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
-bool statusHasBody(int status) { return status >= 200 && status != 204 && status != 304; }
+bool statusHasBody(int status) {
+    return status >= 200 && status != 204 && status != 304;
+}
 
 struct ByteRange {
     enum Kind { None, Satisfiable, Unsatisfiable } kind = None;
     qint64 first = 0;
-    qint64 last = 0;  // inclusive
+    qint64 last = 0; // inclusive
 };
 
 // One "bytes=first-last", "bytes=first-" or "bytes=-suffix" range against a resource of size bytes.
@@ -89,7 +112,7 @@ ByteRange parseRange(const QByteArray& header, qint64 size) {
     const qint64 first = firstText.toLongLong(&firstOk);
     const qint64 last = lastText.toLongLong(&lastOk);
 
-    if (firstText.isEmpty()) {  // suffix range: the last N bytes
+    if (firstText.isEmpty()) { // suffix range: the last N bytes
         if (!lastOk || last < 0)
             return {};
         if (last == 0 || size == 0)
@@ -105,12 +128,17 @@ ByteRange parseRange(const QByteArray& header, qint64 size) {
 
 } // namespace
 
-QByteArray LoopbackHttpRequest::header(const QByteArray& name) const { return findHeader(headers, name); }
+QByteArray LoopbackHttpRequest::header(const QByteArray& name) const {
+    return findHeader(headers, name);
+}
 
-QByteArray LoopbackHttpReply::header(const QByteArray& name) const { return findHeader(headers, name); }
+QByteArray LoopbackHttpReply::header(const QByteArray& name) const {
+    return findHeader(headers, name);
+}
 
 void LoopbackHttpReply::setHeader(const QByteArray& name, const QByteArray& value) {
-    headers.removeIf([&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+    headers.removeIf(
+        [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
     headers.emplaceBack(name, value);
 }
 
@@ -153,7 +181,8 @@ LoopbackHttpReply LoopbackHttpReply::file(const LoopbackHttpRequest& request, co
         reply.fileOffset = range.first;
         reply.fileLength = range.last - range.first + 1;
         reply.headers.emplaceBack("Content-Range", "bytes " + QByteArray::number(range.first) + '-' +
-                                                   QByteArray::number(range.last) + '/' + QByteArray::number(size));
+                                                       QByteArray::number(range.last) + '/' +
+                                                       QByteArray::number(size));
         break;
     }
     return reply;
@@ -208,10 +237,11 @@ private:
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const qsizetype colon = lines[i].indexOf(':');
                 if (colon > 0)
-                    request.headers.emplaceBack(lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed());
+                    request.headers.emplaceBack(lines[i].left(colon).trimmed(),
+                                                lines[i].mid(colon + 1).trimmed());
             }
             if (!request.header("Transfer-Encoding").isEmpty()) {
-                reject(501);  // the clients this serves never send chunked request bodies
+                reject(501); // the clients this serves never send chunked request bodies
                 break;
             }
             bool lengthOk = true;
@@ -223,7 +253,7 @@ private:
             }
             const qint64 bodyStart = headerEnd + 4;
             if (m_buffer.size() < bodyStart + contentLength)
-                break;  // the rest of the body is still on its way
+                break; // the rest of the body is still on its way
             request.body = m_buffer.mid(bodyStart, contentLength);
             m_buffer.remove(0, bodyStart + contentLength);
 
@@ -281,12 +311,13 @@ private:
             if (file->open(QIODevice::ReadOnly) && file->seek(reply.fileOffset)) {
                 m_file = std::move(file);
             } else {
-                reply = LoopbackHttpReply();  // gone since it was routed: a plain 404
+                reply = LoopbackHttpReply(); // gone since it was routed: a plain 404
             }
         }
 
         const bool withBody = statusHasBody(reply.status);
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+        QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
         LoopbackHttpHeaders headers = reply.headers;
         if (withBody && !hasHeader(headers, "Content-Length"))
             headers.emplaceBack("Content-Length", QByteArray::number(reply.bodyLength()));
@@ -315,7 +346,7 @@ private:
             const qint64 size = qMin(m_remaining, kChunkBytes);
             if (m_file) {
                 const QByteArray chunk = m_file->read(size);
-                if (chunk.isEmpty()) {  // the file shrank under us; the client sees a short body
+                if (chunk.isEmpty()) { // the file shrank under us; the client sees a short body
                     m_socket->abort();
                     return;
                 }
@@ -342,9 +373,9 @@ private:
     QTcpSocket* m_socket;
     QByteArray m_buffer;
     QQueue<Pending> m_pending;
-    bool m_closing = false;  // no further requests are read on this connection
-    bool m_waiting = false;  // the head of m_pending is being delayed
-    bool m_sending = false;  // a response is being written
+    bool m_closing = false; // no further requests are read on this connection
+    bool m_waiting = false; // the head of m_pending is being delayed
+    bool m_sending = false; // a response is being written
 
     // The response being written.
     QByteArray m_body;
@@ -366,15 +397,25 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     qDeleteAll(findChildren<LoopbackHttpConnection*>(Qt::FindDirectChildrenOnly));
 }
 
-bool LoopbackHttpServer::listen(quint16 port) { return m_server.listen(QHostAddress::LocalHost, port); }
+bool LoopbackHttpServer::listen(quint16 port) {
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
 
-bool LoopbackHttpServer::isListening() const { return m_server.isListening(); }
+bool LoopbackHttpServer::isListening() const {
+    return m_server.isListening();
+}
 
-quint16 LoopbackHttpServer::port() const { return m_server.serverPort(); }
+quint16 LoopbackHttpServer::port() const {
+    return m_server.serverPort();
+}
 
-QString LoopbackHttpServer::errorString() const { return m_server.errorString(); }
+QString LoopbackHttpServer::errorString() const {
+    return m_server.errorString();
+}
 
-void LoopbackHttpServer::setHandler(Handler handler) { m_handler = std::move(handler); }
+void LoopbackHttpServer::setHandler(Handler handler) {
+    m_handler = std::move(handler);
+}
 
 LoopbackHttpReply LoopbackHttpServer::answer(const LoopbackHttpRequest& request) const {
     return m_handler ? m_handler(request) : LoopbackHttpReply();

@@ -15,10 +15,10 @@ using LoopbackHttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 // One request as it arrived on the wire.
 struct LoopbackHttpRequest {
     QByteArray method;
-    QByteArray target;  // raw request target, e.g. "//player_api.php?username=a%26b&action=x"
-    QByteArray path;    // target before '?', still percent-encoded
-    QUrlQuery query;    // parsed from the raw query; ask for QUrl::FullyDecoded to get the plain values
-    LoopbackHttpHeaders headers;  // in arrival order, names as sent
+    QByteArray target; // raw request target, e.g. "//player_api.php?username=a%26b&action=x"
+    QByteArray path;   // target before '?', still percent-encoded
+    QUrlQuery query;   // parsed from the raw query; ask for QUrl::FullyDecoded to get the plain values
+    LoopbackHttpHeaders headers; // in arrival order, names as sent
     QByteArray body;
 
     // First header with that name (case-insensitive); empty if there is none.
@@ -35,8 +35,8 @@ struct LoopbackHttpReply {
     QString filePath;
     qint64 fileOffset = 0;
     qint64 fileLength = 0;
-    std::chrono::milliseconds delay{0};  // wait this long before answering
-    bool dropConnection = false;         // close the socket (after delay) without answering
+    std::chrono::milliseconds delay{0}; // wait this long before answering
+    bool dropConnection = false;        // close the socket (after delay) without answering
 
     // A reply with that body, and a Content-Type header unless contentType is empty.
     static LoopbackHttpReply content(int status, QByteArray body, const QByteArray& contentType);

@@ -1,8 +1,11 @@
 #include "CatalogueFilter.h"
 
-void CatalogueFilter::reset() { m_valid = false; }
+void CatalogueFilter::reset() {
+    m_valid = false;
+}
 
-const std::vector<uint32_t>& CatalogueFilter::apply(const QString& queryText, const std::optional<QString>& category) {
+const std::vector<uint32_t>& CatalogueFilter::apply(const QString& queryText,
+                                                    const std::optional<QString>& category) {
     const QByteArray folded = foldForSearch(queryText);
     const std::string query(folded.constData(), size_t(folded.size()));
     const Catalogue& catalogue = *m_catalogue;

@@ -2,7 +2,9 @@
 
 ChannelGridModel::ChannelGridModel(QObject* parent) : QAbstractListModel(parent) {}
 
-QString categoryLabel(const QString& categoryValue) { return cleanName(categoryValue); }
+QString categoryLabel(const QString& categoryValue) {
+    return cleanName(categoryValue);
+}
 
 void ChannelGridModel::setCatalogue(CatalogueRef catalogue) {
     beginResetModel();

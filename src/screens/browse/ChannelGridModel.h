@@ -16,7 +16,7 @@ public:
         StreamIconRole,
         CategoryTextRole, // the category without its ┃…┃ segments, or "No Group"
         StreamIdRole,
-        ProgressRole,     // fraction watched when resumable, -1 otherwise (or not known yet)
+        ProgressRole, // fraction watched when resumable, -1 otherwise (or not known yet)
     };
 
     explicit ChannelGridModel(QObject* parent = nullptr);

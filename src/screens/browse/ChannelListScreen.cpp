@@ -36,7 +36,9 @@ QString idText(const QJsonValue& value) {
     case QJsonValue::Undefined:
         return QStringLiteral("null");
     default:
-        return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+        return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))
+            .mid(1)
+            .chopped(1);
     }
 }
 
@@ -63,7 +65,8 @@ QHash<QString, QString> parseCategoryNames(const QString& body) {
 } // namespace
 
 ChannelListScreen::ChannelListScreen(CatalogueRef channels, QString title, QObject* parent)
-    : Screen(parent), m_channels(channels ? std::move(channels) : std::make_shared<Catalogue>(CatalogueKind::Live)),
+    : Screen(parent),
+      m_channels(channels ? std::move(channels) : std::make_shared<Catalogue>(CatalogueKind::Live)),
       m_title(std::move(title)), m_filter(m_channels) {
     if (!m_channels->isEmpty())
         m_kind = m_channels->at(0).streamType.value_or(QString());
@@ -80,14 +83,17 @@ QUrl ChannelListScreen::viewUrl() const {
     return QUrl(QStringLiteral("qrc:/qt/qml/Vantora/screens/browse/ChannelListScreenView.qml"));
 }
 
-void ChannelListScreen::start() { _loadCategoriesAndInitializeChannels(); }
+void ChannelListScreen::start() {
+    _loadCategoriesAndInitializeChannels();
+}
 
 QCoro::Task<> ChannelListScreen::_loadCategoriesAndInitializeChannels() {
     QPointer<ChannelListScreen> self = this;
     try {
         if (m_channels->isEmpty())
             throw AppError(QStringLiteral("No element"));
-        if (m_kind != QLatin1String("live") && m_kind != QLatin1String("movie") && m_kind != QLatin1String("series"))
+        if (m_kind != QLatin1String("live") && m_kind != QLatin1String("movie") &&
+            m_kind != QLatin1String("series"))
             throw AppError(QStringLiteral("Unknown stream type"));
         const PortalClient portal;
         const StoredCredentials::Values credentials = co_await StoredCredentials::read();
@@ -108,7 +114,8 @@ QCoro::Task<> ChannelListScreen::_loadCategoriesAndInitializeChannels() {
         m_categoryNames = parseCategoryNames(response.text());
         m_channels->replaceCategoryIds(m_categoryNames);
     } catch (...) {
-        qInfo().noquote() << QStringLiteral("Error loading categories: ") + failureText(std::current_exception());
+        qInfo().noquote() << QStringLiteral("Error loading categories: ") +
+                                 failureText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -152,8 +159,9 @@ void ChannelListScreen::rebuildCategoryEntries() {
     }
     m_categoryEntries.clear();
     for (const auto& [value, count] : std::as_const(entries))
-        m_categoryEntries.append(QVariantMap{
-            {QStringLiteral("value"), value}, {QStringLiteral("label"), categoryLabel(value)}, {QStringLiteral("count"), count}});
+        m_categoryEntries.append(QVariantMap{{QStringLiteral("value"), value},
+                                             {QStringLiteral("label"), categoryLabel(value)},
+                                             {QStringLiteral("count"), count}});
     emit categoriesChanged();
 }
 
@@ -242,7 +250,8 @@ QCoro::Task<> ChannelListScreen::openMovie(qsizetype catalogueIndex) {
         {QStringLiteral("position"), DurationText::clock(progress->positionMs)},
         {QStringLiteral("duration"), DurationText::clock(progress->durationMs)},
         {QStringLiteral("fraction"), progress->fraction},
-        {QStringLiteral("completed"), QStringLiteral("%1% completed").arg(DurationText::percent(progress->fraction))},
+        {QStringLiteral("completed"),
+         QStringLiteral("%1% completed").arg(DurationText::percent(progress->fraction))},
     };
     m_resumePromptOpen = true;
     emit changed();
@@ -270,7 +279,9 @@ void ChannelListScreen::dismissResumePrompt() {
     emit changed();
 }
 
-void ChannelListScreen::refreshPlaylist() { removeCacheAndSignInAgain(); }
+void ChannelListScreen::refreshPlaylist() {
+    removeCacheAndSignInAgain();
+}
 
 QCoro::Task<> ChannelListScreen::removeCacheAndSignInAgain() {
     QPointer<ChannelListScreen> self = this;
@@ -280,7 +291,8 @@ QCoro::Task<> ChannelListScreen::removeCacheAndSignInAgain() {
                                 "cached_version_response", "version_cache_timestamp"})
             co_await store.remove(QString::fromLatin1(key));
     } catch (...) {
-        qInfo().noquote() << QStringLiteral("Error refreshing the playlist: ") + failureText(std::current_exception());
+        qInfo().noquote() << QStringLiteral("Error refreshing the playlist: ") +
+                                 failureText(std::current_exception());
         co_return;
     }
     if (!self || Navigator::instance().top() != this)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QCoroTask>
+#include <QString>
 #include <optional>
 
 // A stored watch progress that can be resumed (more than 5 % and less than 90 % watched).

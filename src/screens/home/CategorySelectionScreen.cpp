@@ -40,7 +40,8 @@ QString descriptionOf(const QString& body) {
         if (value.isUndefined() || value.isNull())
             continue;
         if (!value.isString())
-            throw FormatError(QStringLiteral("\"%1\".\"%2\" is not text").arg(QLatin1String(section), QLatin1String(key)));
+            throw FormatError(
+                QStringLiteral("\"%1\".\"%2\" is not text").arg(QLatin1String(section), QLatin1String(key)));
         return value.toString();
     }
     return QStringLiteral("No description available");
@@ -48,9 +49,10 @@ QString descriptionOf(const QString& body) {
 
 } // namespace
 
-CategorySelectionScreen::CategorySelectionScreen(CatalogueRef channels, CatalogueRef movies, CatalogueRef series,
-                                                 QObject* parent)
-    : Screen(parent), m_channels(std::move(channels)), m_movies(std::move(movies)), m_series(std::move(series)) {
+CategorySelectionScreen::CategorySelectionScreen(CatalogueRef channels, CatalogueRef movies,
+                                                 CatalogueRef series, QObject* parent)
+    : Screen(parent), m_channels(std::move(channels)), m_movies(std::move(movies)),
+      m_series(std::move(series)) {
     for (CatalogueRef* list : {&m_channels, &m_movies, &m_series})
         if (!*list)
             *list = std::make_shared<Catalogue>(CatalogueKind::Live);
@@ -68,10 +70,13 @@ void CategorySelectionScreen::start() {
     m_continueWatching->_refreshSections();
 }
 
-QString CategorySelectionScreen::placeholderImageUrl() const { return AppSettings::current().placeholderImageUrl; }
+QString CategorySelectionScreen::placeholderImageUrl() const {
+    return AppSettings::current().placeholderImageUrl;
+}
 
 QStringList CategorySelectionScreen::navItems() const {
-    return {QStringLiteral("Home"), QStringLiteral("Live TV"), QStringLiteral("Movies"), QStringLiteral("Web Series")};
+    return {QStringLiteral("Home"), QStringLiteral("Live TV"), QStringLiteral("Movies"),
+            QStringLiteral("Web Series")};
 }
 
 QCoro::Task<> CategorySelectionScreen::_initializeFeaturedMovies() {
@@ -93,7 +98,8 @@ QCoro::Task<> CategorySelectionScreen::_initializeFeaturedMovies() {
         m_featuredMovies.append(m_movies->at(order[i].second));
         names << m_featuredMovies.last().name;
     }
-    qInfo().noquote() << QStringLiteral("Latest Movies: [") + names.join(QStringLiteral(", ")) + QLatin1Char(']');
+    qInfo().noquote() << QStringLiteral("Latest Movies: [") + names.join(QStringLiteral(", ")) +
+                             QLatin1Char(']');
     emit featuredChanged();
     co_await _fetchMovieDescriptions();
 }
@@ -106,7 +112,8 @@ QCoro::Task<> CategorySelectionScreen::_fetchMovieDescriptions() {
         user = credentials.userName.value_or(QString());
         password = credentials.password.value_or(QString());
     } catch (...) {
-        qInfo().noquote() << QStringLiteral("Error reading the saved sign-in: ") + failureText(std::current_exception());
+        qInfo().noquote() << QStringLiteral("Error reading the saved sign-in: ") +
+                                 failureText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -114,7 +121,8 @@ QCoro::Task<> CategorySelectionScreen::_fetchMovieDescriptions() {
     const QList<Channel> movies = m_featuredMovies;
     for (const Channel& movie : movies) {
         try {
-            const HttpResponse response = co_await portal.fetch(portal.movieInfoUrl(user, password, movie.streamId));
+            const HttpResponse response =
+                co_await portal.fetch(portal.movieInfoUrl(user, password, movie.streamId));
             if (!self)
                 co_return;
             if (response.status == 200) {
@@ -137,7 +145,8 @@ QVariantList CategorySelectionScreen::featuredMovieEntries() const {
     QVariantList entries;
     for (const Channel& movie : m_featuredMovies)
         entries.append(QVariantMap{{QStringLiteral("name"), movie.name},
-                                   {QStringLiteral("streamIcon"), movie.streamIcon.has_value() ? QVariant(*movie.streamIcon) : QVariant()},
+                                   {QStringLiteral("streamIcon"),
+                                    movie.streamIcon.has_value() ? QVariant(*movie.streamIcon) : QVariant()},
                                    {QStringLiteral("streamId"), QString::number(movie.streamId)}});
     return entries;
 }
@@ -178,9 +187,13 @@ void CategorySelectionScreen::navTapped(int index) {
     _handleNavigation(index);
 }
 
-void CategorySelectionScreen::openCatalogue(int index) { _handleNavigation(index + 1); }
+void CategorySelectionScreen::openCatalogue(int index) {
+    _handleNavigation(index + 1);
+}
 
-void CategorySelectionScreen::openAccount() { Openers::openAccountPage(); }
+void CategorySelectionScreen::openAccount() {
+    Openers::openAccountPage();
+}
 
 void CategorySelectionScreen::playFeatured(int index) {
     if (index >= 0 && index < m_featuredMovies.size())

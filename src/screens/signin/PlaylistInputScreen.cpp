@@ -25,7 +25,9 @@ const QString kCachedSeries = QStringLiteral("cached_series");
 const QString kCachedVersion = QStringLiteral("cached_version_response");
 const QString kVersionTimestamp = QStringLiteral("version_cache_timestamp");
 
-void line(const QString& text) { qInfo().noquote() << text; }
+void line(const QString& text) {
+    qInfo().noquote() << text;
+}
 
 QJsonObject parseObject(const QString& text) {
     QJsonParseError error;
@@ -68,7 +70,9 @@ QUrl PlaylistInputScreen::viewUrl() const {
     return QUrl(QStringLiteral("qrc:/qt/qml/Vantora/screens/signin/PlaylistInputScreenView.qml"));
 }
 
-QString PlaylistInputScreen::appVersion() const { return AppSettings::current().appVersion; }
+QString PlaylistInputScreen::appVersion() const {
+    return AppSettings::current().appVersion;
+}
 
 void PlaylistInputScreen::setUsername(const QString& text) {
     if (text == m_username)
@@ -91,7 +95,9 @@ void PlaylistInputScreen::setObscurePassword(bool obscure) {
     rebuild();
 }
 
-void PlaylistInputScreen::start() { _checkAppVersion(); }
+void PlaylistInputScreen::start() {
+    _checkAppVersion();
+}
 
 void PlaylistInputScreen::startEntrance() {
     if (m_entranceStarted)
@@ -124,7 +130,8 @@ QCoro::Task<> PlaylistInputScreen::_checkAppVersion() {
             HttpClient::Headers headers;
             headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
             try {
-                response = co_await HttpClient::shared().get(settings.versionServiceUrl, kVersionTimeLimit, headers);
+                response =
+                    co_await HttpClient::shared().get(settings.versionServiceUrl, kVersionTimeLimit, headers);
             } catch (const TimeoutError&) {
                 line(QStringLiteral("⚠️ HTTP Request Timeout!"));
                 throw;
@@ -286,7 +293,8 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
 }
 
 QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString password, CatalogueRef& live,
-                                                   CatalogueRef& movies, CatalogueRef& series, bool& refused) {
+                                                   CatalogueRef& movies, CatalogueRef& series,
+                                                   bool& refused) {
     const PortalClient portal;
     const HttpResponse liveResponse = co_await portal.fetch(portal.liveStreamsUrl(user, password));
     const HttpResponse movieResponse = co_await portal.fetch(portal.movieStreamsUrl(user, password));
@@ -351,4 +359,6 @@ void PlaylistInputScreen::retryVersionCheck() {
     _checkAppVersion();
 }
 
-void PlaylistInputScreen::exitApp() { AppControl::instance().quit(); }
+void PlaylistInputScreen::exitApp() {
+    AppControl::instance().quit();
+}
