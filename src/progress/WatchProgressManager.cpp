@@ -108,7 +108,7 @@ struct WatchProgressManager::TurnAwaiter {
         return true;
     }
     void await_suspend(std::coroutine_handle<> waiter) { owner->m_waiting.push_back(waiter); }
-    Turn await_resume() { return Turn(owner); }
+    void await_resume() const noexcept {}
 };
 
 WatchProgressManager::Turn::~Turn() {
@@ -147,7 +147,8 @@ QCoro::Task<> WatchProgressManager::saveProgress(SaveRequest request) {
     if (d >= 1 && double(p) / double(d) > 0.9)
         co_return;
 
-    const Turn turn = co_await nextTurn();
+    co_await nextTurn();
+    const Turn turn(this);
     try {
         ProgressMap map;
         if (const std::optional<QString> stored = storage().read()) {
@@ -194,7 +195,8 @@ QCoro::Task<> WatchProgressManager::saveProgress(SaveRequest request) {
 }
 
 QCoro::Task<std::optional<WatchProgress>> WatchProgressManager::getProgress(QString contentId) {
-    const Turn turn = co_await nextTurn();
+    co_await nextTurn();
+    const Turn turn(this);
     try {
         const std::optional<QString> stored = storage().read();
         if (!stored)
@@ -212,7 +214,8 @@ QCoro::Task<std::optional<WatchProgress>> WatchProgressManager::getProgress(QStr
 }
 
 QCoro::Task<QList<WatchProgress>> WatchProgressManager::getAllProgress() {
-    const Turn turn = co_await nextTurn();
+    co_await nextTurn();
+    const Turn turn(this);
     QList<WatchProgress> records;
     try {
         const std::optional<QString> stored = storage().read();
@@ -238,7 +241,8 @@ QCoro::Task<QList<WatchProgress>> WatchProgressManager::getAllProgress() {
 }
 
 QCoro::Task<> WatchProgressManager::removeProgress(QString contentId) {
-    const Turn turn = co_await nextTurn();
+    co_await nextTurn();
+    const Turn turn(this);
     try {
         const std::optional<QString> stored = storage().read();
         if (!stored)

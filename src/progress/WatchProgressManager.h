@@ -60,7 +60,8 @@ public:
 private:
     WatchProgressManager() = default;
 
-    // First-come, first-served turns on the UI thread: a turn ends when its Turn object goes away.
+    // First-come, first-served turns on the UI thread: `co_await nextTurn()` waits for the turn, and the
+    // Turn made right after it ends the turn when it goes away.
     class Turn {
     public:
         explicit Turn(WatchProgressManager* owner) : m_owner(owner) {}

@@ -17,6 +17,9 @@ Rectangle {
         function onTracksChanged() { panel.refresh() }
     }
 
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Subtitles"
+
     width: 280
     height: Math.min(400, header.height + (panel.screen.subtitlesEnabled ? list.contentHeight + 16 : 0) + 24)
     radius: 14

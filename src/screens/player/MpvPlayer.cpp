@@ -94,6 +94,10 @@ std::optional<int64_t> optionalInteger(const mpv_node& map, const char* key) {
     return value->u.int64;
 }
 
+std::exception_ptr replaced() {
+    return std::make_exception_ptr(AppError(QStringLiteral("The stream was replaced before it loaded")));
+}
+
 QList<MediaTrack> choices() {
     return {MediaTrack{QStringLiteral("auto"), std::nullopt, std::nullopt, std::nullopt},
             MediaTrack{QStringLiteral("no"), std::nullopt, std::nullopt, std::nullopt}};
@@ -116,8 +120,10 @@ struct MpvPlayer::Pending {
     }
 };
 
+// Holds a plain pointer and is awaited as a named object: GCC 12 destroys an aggregate temporary inside
+// a co_await expression twice, which would release a shared_ptr member once too often.
 struct MpvPlayer::PendingAwaiter {
-    std::shared_ptr<Pending> pending;
+    Pending* pending;
     bool await_ready() const noexcept { return pending->done; }
     void await_suspend(std::coroutine_handle<> waiter) { pending->waiter = waiter; }
     void await_resume() const {
@@ -152,6 +158,7 @@ MpvPlayer::MpvPlayer(Output output, QObject* parent) : QObject(parent), m_output
     require("input-default-bindings", "no");
     require("input-vo-keyboard", "no");
     require("osc", "no");
+    require("load-scripts", "no");
     require("volume-max", "100");
     // Fit inside the view keeping the shape, centred on black, cheap scaling.
     for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -160,6 +167,10 @@ MpvPlayer::MpvPlayer(Output output, QObject* parent) : QObject(parent), m_output
              {"dscale", "bilinear"},
              {"cscale", "bilinear"},
              {"audio-client-name", "Vantora Player"},
+             // The built-in scripts (statistics, console, profiles) have no use here.
+             {"load-stats-overlay", "no"},
+             {"load-osd-console", "no"},
+             {"load-auto-profiles", "no"},
              // Subtitles: white, 32, regular, on translucent black, centred, 16 from the sides, 24 up.
              {"sub-font-size", "32"},
              {"sub-color", "#FFFFFFFF"},
@@ -259,36 +270,26 @@ void MpvPlayer::drainEvents() {
 
 void MpvPlayer::handleEvent(const mpv_event& event) {
     switch (event.event_id) {
-    case MPV_EVENT_LOG_MESSAGE: {
-        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
-        const QString line =
-            QStringLiteral("mpv [%1] %2").arg(text(message->prefix), text(message->text).trimmed());
-        if (message->log_level <= MPV_LOG_LEVEL_WARN)
-            qWarning().noquote() << line;
-        else if (message->log_level <= MPV_LOG_LEVEL_INFO)
-            qInfo().noquote() << line;
-        else
-            qDebug().noquote() << line;
+    case MPV_EVENT_LOG_MESSAGE:
+        PlaybackEngine::logMessage(*static_cast<const mpv_event_log_message*>(event.data));
         break;
-    }
     case MPV_EVENT_START_FILE: {
         m_currentEntryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
         m_loading = true;
         m_eofReached = false;
         setBuffering(true);
         // Entries asked for before this one and never started were replaced before they began.
-        std::vector<std::shared_ptr<Pending>> replaced;
+        std::vector<std::shared_ptr<Pending>> superseded;
         for (auto it = m_opens.begin(); it != m_opens.end();) {
             if (it->first < m_currentEntryId) {
-                replaced.push_back(it->second);
+                superseded.push_back(it->second);
                 it = m_opens.erase(it);
             } else {
                 ++it;
             }
         }
-        const auto failure = std::make_exception_ptr(AppError(QStringLiteral("The stream was replaced before it loaded")));
-        for (const auto& pending : replaced)
-            pending->finish(failure);
+        for (const auto& pending : superseded)
+            pending->finish(replaced());
         break;
     }
     case MPV_EVENT_FILE_LOADED: {
@@ -316,7 +317,10 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             updatePlaying();
         }
         setBuffering(false);
-        if (reason == MPV_END_FILE_REASON_ERROR) {
+        if (reason == MPV_END_FILE_REASON_ERROR && entryId < m_latestEntryId) {
+            // Aborted because a newer open replaced it: not a playback error.
+            finishOpen(entryId, replaced());
+        } else if (reason == MPV_END_FILE_REASON_ERROR) {
             QPointer<MpvPlayer> self = this;
             finishOpen(entryId, std::make_exception_ptr(StreamLoadError(error)));
             if (self)
@@ -327,7 +331,7 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             if (self && !m_eofReached)
                 emit completed();
         } else {
-            finishOpen(entryId, std::make_exception_ptr(AppError(QStringLiteral("The stream was replaced before it loaded"))));
+            finishOpen(entryId, replaced());
         }
         break;
     }
@@ -462,9 +466,10 @@ void MpvPlayer::finishOpen(int64_t entryId, std::exception_ptr failure) {
 QCoro::Task<> MpvPlayer::waitForVideoOutput() {
     if (m_videoOutputReady)
         co_return;
-    auto pending = std::make_shared<Pending>();
+    const auto pending = std::make_shared<Pending>();
     m_outputWaits.push_back(pending);
-    co_await PendingAwaiter{pending};
+    PendingAwaiter awaiter{pending.get()};
+    co_await awaiter;
 }
 
 void MpvPlayer::setVideoOutputReady() {
@@ -492,9 +497,11 @@ QCoro::Task<> MpvPlayer::open(QString url, bool play, double startSeconds) {
     const int64_t entryId = optionalInteger(result, "playlist_entry_id").value_or(0);
     mpv_free_node_contents(&result);
 
-    auto pending = std::make_shared<Pending>();
+    m_latestEntryId = entryId;
+    const auto pending = std::make_shared<Pending>();
     m_opens.emplace_back(entryId, pending);
-    co_await PendingAwaiter{pending};
+    PendingAwaiter awaiter{pending.get()};
+    co_await awaiter;
 }
 
 void MpvPlayer::setPropertyAsync(const char* name, const QString& value) {

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -32,6 +33,7 @@ struct MediaTrack {
     std::optional<QString> language;
     std::optional<int> channels;
 };
+Q_DECLARE_METATYPE(MediaTrack)
 
 // One libmpv player. Engine events and observed properties arrive as Qt signals on the UI thread;
 // commands are sent without waiting for the engine, except open(), which resumes once the URL has
@@ -143,6 +145,7 @@ private:
     std::vector<std::pair<int64_t, std::shared_ptr<Pending>>> m_opens; // by playlist entry id
 
     int64_t m_currentEntryId = -1;
+    int64_t m_latestEntryId = -1;
     bool m_hasFile = false;
     bool m_paused = false;
     double m_position = 0;

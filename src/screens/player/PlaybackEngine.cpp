@@ -2,13 +2,72 @@
 
 #include "core/AppError.h"
 
+#include <QCoreApplication>
+#include <QObject>
+#include <QtDebug>
+#include <atomic>
 #include <clocale>
 #include <mpv/client.h>
 
 namespace PlaybackEngine {
 namespace {
 bool g_initialized = false;
-}
+
+// FFmpeg's own log lines reach the first mpv core of the process only; once that core ends, libmpv
+// hands them to stderr unfiltered, where a stream URL with the password could show. So the first core
+// is this one, which lives as long as the application and passes those lines on like every other.
+class LogAnchor : public QObject {
+public:
+    LogAnchor() {
+        m_handle = mpv_create();
+        if (!m_handle)
+            throw AppError(QStringLiteral("libmpv could not create a player"));
+        for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"vo", "null"},
+                 {"ao", "null"},
+                 {"idle", "yes"},
+                 {"terminal", "no"},
+                 {"ytdl", "no"},
+                 {"load-scripts", "no"},
+                 {"load-stats-overlay", "no"},
+                 {"load-osd-console", "no"},
+                 {"load-auto-profiles", "no"}})
+            mpv_set_option_string(m_handle, name, value);
+        mpv_request_log_messages(m_handle, "info");
+        if (const int error = mpv_initialize(m_handle); error < 0) {
+            mpv_terminate_destroy(m_handle);
+            m_handle = nullptr;
+            throw AppError(QStringLiteral("libmpv could not start: %1").arg(QString::fromUtf8(mpv_error_string(error))));
+        }
+        mpv_set_wakeup_callback(m_handle, &LogAnchor::onWakeup, this);
+    }
+    ~LogAnchor() override {
+        if (!m_handle)
+            return;
+        mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+        mpv_terminate_destroy(m_handle);
+    }
+
+private:
+    static void onWakeup(void* context) {
+        auto* self = static_cast<LogAnchor*>(context);
+        if (!self->m_queued.exchange(true))
+            QMetaObject::invokeMethod(self, [self] { self->drain(); }, Qt::QueuedConnection);
+    }
+    void drain() {
+        m_queued = false;
+        for (;;) {
+            const mpv_event* event = mpv_wait_event(m_handle, 0);
+            if (event->event_id == MPV_EVENT_NONE)
+                break;
+            if (event->event_id == MPV_EVENT_LOG_MESSAGE)
+                logMessage(*static_cast<const mpv_event_log_message*>(event->data));
+        }
+    }
+    mpv_handle* m_handle = nullptr;
+    std::atomic<bool> m_queued{false};
+};
+} // namespace
 
 void initialize() {
     if (g_initialized)
@@ -19,6 +78,13 @@ void initialize() {
         throw AppError(QStringLiteral("libmpv %1.%2 does not match the version this app was built with")
                            .arg(version >> 16)
                            .arg(version & 0xffff));
+    static LogAnchor* anchor = nullptr;
+    anchor = new LogAnchor();
+    // Ended with the application object.
+    qAddPostRoutine([] {
+        delete anchor;
+        anchor = nullptr;
+    });
     g_initialized = true;
 }
 
@@ -27,5 +93,18 @@ bool isInitialized() { return g_initialized; }
 QString versionText() {
     const unsigned long version = mpv_client_api_version();
     return QStringLiteral("%1.%2").arg(version >> 16).arg(version & 0xffff);
+}
+
+void logMessage(const mpv_event_log_message& message) {
+    const QString text = QString::fromUtf8(message.text).trimmed();
+    if (text.isEmpty())
+        return;
+    const QString line = QStringLiteral("mpv [%1] %2").arg(QString::fromUtf8(message.prefix), text);
+    if (message.log_level <= MPV_LOG_LEVEL_WARN)
+        qWarning().noquote() << line;
+    else if (message.log_level <= MPV_LOG_LEVEL_INFO)
+        qInfo().noquote() << line;
+    else
+        qDebug().noquote() << line;
 }
 } // namespace PlaybackEngine

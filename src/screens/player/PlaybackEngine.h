@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct mpv_event_log_message;
+
 // libmpv, prepared once for the process.
 namespace PlaybackEngine {
 // Must run after the application object exists: mpv refuses to start unless numbers are formatted
@@ -9,4 +11,7 @@ namespace PlaybackEngine {
 void initialize();
 bool isInitialized();
 QString versionText();
+
+// Writes one of the engine's log messages as a console line (through Qt logging, so it is masked).
+void logMessage(const mpv_event_log_message& message);
 } // namespace PlaybackEngine

@@ -18,6 +18,10 @@ Dialog {
     topPadding: 4
 
     onWantedChanged: wanted ? open() : close()
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "Playback Speed"
+
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
     onClosed: if (screen.speedMenuOpen) screen.closeSpeedMenu()
 
     background: Rectangle {

@@ -45,6 +45,8 @@ Item {
             objectName: "videoView"
             anchors.fill: parent
             player: area.screen.player
+            Accessible.role: Accessible.Animation
+            Accessible.name: "Video"
         }
         // Rounded corners: the outside of a rounded rectangle, painted black over the picture.
         Shape {
@@ -74,6 +76,9 @@ Item {
         anchors.fill: parent
         enabled: area.showingPicture
         onClicked: area.screen._toggleControls()
+        Accessible.role: Accessible.Button
+        Accessible.name: area.screen.showControls ? "Hide controls" : "Show controls"
+        Accessible.onPressAction: area.screen._toggleControls()
     }
 
     ModernControls {
@@ -82,7 +87,8 @@ Item {
         anchors.fill: parent
         screen: area.screen
         visible: area.showingPicture && area.screen.showControls
-        enabled: opacity > 0.01
+        // Faded out (the subtitle panel case) the controls take no taps: the tap reaches the picture.
+        enabled: area.screen.controlsFadedIn
         opacity: area.screen.controlsFadedIn ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.Bezier; easing.bezierCurve: area.fadeCurve } }
     }
@@ -118,11 +124,26 @@ Item {
                 height: 60
                 radius: 30
                 color: Qt.rgba(1, 1, 1, 0.08)
-                BusyIndicator {
+                // A turning arc in the accent colour.
+                Shape {
+                    id: spinner
                     anchors.centerIn: parent
-                    width: 44
-                    height: 44
-                    running: parent.visible
+                    width: 36
+                    height: 36
+                    ShapePath {
+                        strokeColor: Theme.accent
+                        strokeWidth: 4
+                        fillColor: "transparent"
+                        capStyle: ShapePath.RoundCap
+                        PathAngleArc { centerX: 18; centerY: 18; radiusX: 16; radiusY: 16; startAngle: 0; sweepAngle: 270 }
+                    }
+                    RotationAnimator on rotation {
+                        from: 0
+                        to: 360
+                        duration: 900
+                        loops: Animation.Infinite
+                        running: spinner.visible
+                    }
                 }
             }
             Text {

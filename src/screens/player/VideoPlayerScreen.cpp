@@ -117,6 +117,7 @@ QCoro::Task<> VideoPlayerScreen::_initializePlayer() {
         connect(player, &MpvPlayer::bufferingChanged, this, &VideoPlayerScreen::onBuffering);
         connect(player, &MpvPlayer::completed, this, [this] { onCompleted(); });
         connect(player, &MpvPlayer::playingChanged, this, &VideoPlayerScreen::updateScreenAwake);
+        connect(player, &MpvPlayer::tracksChanged, this, &VideoPlayerScreen::followEngineSubtitle);
 
         co_await player->waitForVideoOutput();
         if (!alive(self))
@@ -254,8 +255,9 @@ QCoro::Task<> VideoPlayerScreen::_saveProgress(double positionSeconds) {
         line(QStringLiteral("Saving progress for: %1, Season: %2, Episode: %3")
                  .arg(m_contentId, orNull(numbers.season), orNull(numbers.episode)));
     }
-    // Everything the store needs is copied before the first wait: the screen may be gone after it.
-    co_await WatchProgressManager::instance().saveProgress({
+    // Everything the store needs is copied before the first wait: the screen may be gone after it. Built
+    // as a named object: GCC 12 destroys an aggregate temporary inside a co_await expression twice.
+    WatchProgressManager::SaveRequest request{
         .contentId = m_contentId,
         .contentType = episode ? QStringLiteral("episode") : QStringLiteral("movie"),
         .position = std::chrono::milliseconds(toMs(positionSeconds)),
@@ -265,7 +267,8 @@ QCoro::Task<> VideoPlayerScreen::_saveProgress(double positionSeconds) {
         .episodeNumber = numbers.episode,
         .imageUrl = m_channel.streamIcon,
         .extension = m_channel.containerExtension,
-    });
+    };
+    co_await WatchProgressManager::instance().saveProgress(std::move(request));
 }
 
 void VideoPlayerScreen::dispose() {
@@ -462,7 +465,22 @@ void VideoPlayerScreen::selectSubtitle(const std::optional<int>& index) {
         m_player->setSubtitleTrack(MediaTrack{QStringLiteral("no"), std::nullopt, std::nullopt, std::nullopt});
 }
 
+void VideoPlayerScreen::followEngineSubtitle() {
+    // The engine picks a stream's default subtitle track by itself; the panel must not claim "None"
+    // while that track is on the picture. Once the user has chosen, the engine only echoes the choice.
+    if (!m_player || !m_subtitlesEnabled || m_subtitleChosenByUser)
+        return;
+    const QList<MediaTrack>& tracks = m_player->subtitleTracks();
+    for (qsizetype i = 2; i < tracks.size(); ++i) {
+        if (tracks[i].id == m_player->subtitleTrackId() && m_selectedSubtitleIndex != int(i)) {
+            m_selectedSubtitleIndex = int(i);
+            rebuild();
+        }
+    }
+}
+
 void VideoPlayerScreen::setSubtitlesEnabled(bool enabled) {
+    m_subtitleChosenByUser = true;
     m_subtitlesEnabled = enabled;
     // Switching on without a chosen track leaves subtitles off.
     selectSubtitle(enabled ? m_selectedSubtitleIndex : std::nullopt);
@@ -471,6 +489,7 @@ void VideoPlayerScreen::setSubtitlesEnabled(bool enabled) {
 }
 
 void VideoPlayerScreen::chooseSubtitleOption(int index) {
+    m_subtitleChosenByUser = true;
     m_selectedSubtitleIndex = index < 0 ? std::nullopt : std::optional<int>(index);
     selectSubtitle(m_selectedSubtitleIndex);
     rebuild();

@@ -163,6 +163,7 @@ private:
     QCoro::Task<> runHideTimer(quint64 generation, HideRule rule);
     void cancelHideTimer();
     void selectSubtitle(const std::optional<int>& index);
+    void followEngineSubtitle();
     void updateScreenAwake();
 
     const Channel m_channel;
@@ -192,6 +193,7 @@ private:
     bool m_showSubtitleOptions = false;
     bool m_subtitlesEnabled = true;
     std::optional<int> m_selectedSubtitleIndex;
+    bool m_subtitleChosenByUser = false;
     bool m_showVolumeSlider = false;
     bool m_volumeSliderFadedIn = false;
     double m_volume = 1.0;

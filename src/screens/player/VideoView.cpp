@@ -114,8 +114,6 @@ private:
 
 VideoView::VideoView(QQuickItem* parent) : QQuickFramebufferObject(parent), m_link(std::make_shared<Link>()) {
     m_link->item = this;
-    // mpv draws into a framebuffer whose first row is the top of the picture.
-    setMirrorVertically(true);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended)
             pauseWhenHidden();

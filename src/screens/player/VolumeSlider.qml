@@ -6,6 +6,9 @@ import Vantora
 Rectangle {
     id: panel
     required property var screen
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Volume"
+
     width: 50
     height: 200
     radius: 25

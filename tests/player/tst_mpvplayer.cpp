@@ -1,0 +1,190 @@
+#include "screens/player/MpvPlayer.h"
+#include "support/Await.h"
+#include "support/FakePortal.h"
+#include "support/LogCapture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+// The libmpv player on its own, against real libmpv (no picture, no sound) and media served over HTTP.
+class MpvPlayerTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FakePortal> m_portal;
+
+    QString url(const QString& path) const { return m_portal->baseUrl() + path; }
+
+    // Runs open() and reports how it ended: "" on success, else the failure's text.
+    static QString openOutcome(MpvPlayer& player, const QString& url, bool play, double start = 0) {
+        try {
+            awaitTask(player.open(url, play, start));
+            return {};
+        } catch (const StreamLoadError& e) {
+            return "load: " + e.message();
+        } catch (const AppError& e) {
+            return "other: " + e.message();
+        }
+    }
+
+private slots:
+    void init() {
+        m_portal = std::make_unique<FakePortal>();
+        m_portal->serveFile("/media/clip.mkv", VANTORA_TEST_MEDIA_DIR "/clip20s.mkv", "video/x-matroska");
+        m_portal->serveFile("/media/clip.ts", VANTORA_TEST_MEDIA_DIR "/clip20s.ts", "video/mp2t");
+        m_portal->serveFile("/media/subtitles.mkv", PLAYER_MEDIA_DIR "/subtitles.mkv", "video/x-matroska");
+    }
+    void cleanup() { m_portal.reset(); }
+
+    void opensPlayingOrPaused_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("play");
+        QTest::newRow("mkv playing") << "media/clip.mkv" << true;
+        QTest::newRow("mkv paused") << "media/clip.mkv" << false;
+        QTest::newRow("ts playing") << "media/clip.ts" << true;
+    }
+    void opensPlayingOrPaused() {
+        QFETCH(QString, path);
+        QFETCH(bool, play);
+        MpvPlayer player(MpvPlayer::Output::None);
+        QVERIFY(player.videoOutputReady());
+        QCOMPARE(openOutcome(player, url(path), play), QString());
+        QTRY_VERIFY(qAbs(player.duration() - 20.0) < 0.5);
+        QTRY_COMPARE(player.playing(), play);
+        if (play) {
+            QTRY_VERIFY_WITH_TIMEOUT(player.position() >= 1.0, 5000);
+        } else {
+            QTest::qWait(1200);
+            QVERIFY(player.position() < 0.5);
+        }
+    }
+
+    void openFromAPosition() {
+        MpvPlayer player(MpvPlayer::Output::None);
+        QCOMPARE(openOutcome(player, url("media/clip.mkv"), false, 12.0), QString());
+        QTRY_VERIFY(qAbs(player.position() - 12.0) < 1.0);
+    }
+
+    void aStreamThatCannotLoadFailsTheOpenAndIsReported() {
+        MpvPlayer player(MpvPlayer::Output::None);
+        QSignalSpy errors(&player, &MpvPlayer::errorOccurred);
+        QCOMPARE(openOutcome(player, url("live/viewer/pw/1.ts"), true), QString("load: loading failed"));
+        QTRY_COMPARE(errors.size(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), QString("loading failed"));
+        QVERIFY(!player.playing());
+    }
+
+    void aNewerOpenReplacesOneStillLoading() {
+        FakeReply slow;
+        slow.delay = 1500ms;
+        slow.body = "not media";
+        m_portal->onPath("/media/slow.ts", slow);
+        MpvPlayer player(MpvPlayer::Output::None);
+        QSignalSpy errors(&player, &MpvPlayer::errorOccurred);
+        QString first = "pending", second = "pending";
+        auto opening = [](MpvPlayer& p, QString u, QString& outcome) -> QCoro::Task<> {
+            try {
+                co_await p.open(u, true);
+                outcome = "";
+            } catch (const StreamLoadError& e) {
+                outcome = "load: " + e.message();
+            } catch (const AppError& e) {
+                outcome = "other: " + e.message();
+            }
+        };
+        auto a = opening(player, url("media/slow.ts"), first);
+        QTest::qWait(100);
+        auto b = opening(player, url("media/clip.mkv"), second);
+        QTRY_VERIFY(first != "pending" && second != "pending");
+        QVERIFY2(first.startsWith("other: "), qPrintable(first));
+        QCOMPARE(second, QString());
+        QCOMPARE(errors.size(), 0);
+    }
+
+    void endOfMediaIsReportedOnce() {
+        MpvPlayer player(MpvPlayer::Output::None);
+        QSignalSpy completed(&player, &MpvPlayer::completed);
+        QCOMPARE(openOutcome(player, url("media/clip.mkv"), true, 18.5), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 8000);
+        QTest::qWait(300);
+        QCOMPARE(completed.size(), 1);
+        // The engine keeps the last frame, paused, until told otherwise.
+        QVERIFY(!player.playing());
+    }
+
+    void engineLinesGoThroughTheMaskedConsole() {
+        {
+            // FFmpeg's lines once went to stderr unmasked after the first core of the process had ended.
+            MpvPlayer ended(MpvPlayer::Output::None);
+            openOutcome(ended, url("media/clip.mkv"), false);
+        }
+        LogCapture console;
+        MpvPlayer player(MpvPlayer::Output::None);
+        openOutcome(player, url("movie/viewer/Hunter2-Pass/10.mkv"), true);
+        QTRY_VERIFY(console.contains("mpv [stream] Failed to open"));
+        QTRY_VERIFY(console.contains("mpv [ffmpeg] http: HTTP error 404"));
+        QVERIFY(console.contains("/movie/viewer/****/10.mkv"));
+        QVERIFY(!console.joined().contains("Hunter2-Pass"));
+    }
+
+    void settingsComeBackFromTheEngine() {
+        MpvPlayer player(MpvPlayer::Output::None);
+        QCOMPARE(openOutcome(player, url("media/clip.mkv"), false), QString());
+        player.setSpeed(1.5);
+        player.setVolume(40);
+        player.setMuted(true);
+        QTRY_COMPARE(player.speed(), 1.5);
+        QTRY_COMPARE(player.volume(), 40.0);
+        QTRY_VERIFY(player.muted());
+        player.setVolume(250); // beyond the top: full volume
+        QTRY_COMPARE(player.volume(), 100.0);
+        player.play();
+        QTRY_VERIFY(player.playing());
+        player.pause();
+        QTRY_VERIFY(!player.playing());
+        player.seek(9.0);
+        QTRY_VERIFY(qAbs(player.position() - 9.0) < 1.0);
+    }
+
+    void subtitleTracksAndTheirChoice() {
+        MpvPlayer player(MpvPlayer::Output::None);
+        QCOMPARE(openOutcome(player, url("media/subtitles.mkv"), false), QString());
+        QTRY_COMPARE(player.subtitleTracks().size(), 5);
+        const QList<MediaTrack> tracks = player.subtitleTracks();
+        QCOMPARE(tracks[0].id, QString("auto"));
+        QCOMPARE(tracks[1].id, QString("no"));
+        QCOMPARE(tracks[2].language, std::optional<QString>("ger"));
+        QCOMPARE(tracks[2].title, std::optional<QString>("Forced"));
+        QCOMPARE(tracks[3].language, std::optional<QString>("eng"));
+        QCOMPARE(tracks[4].language, std::nullopt);
+        QCOMPARE(player.audioTracks().size(), 3);
+        QCOMPARE(player.audioTracks()[2].channels, std::optional<int>(1));
+
+        player.setSubtitleTrack(tracks[3]);
+        QTRY_COMPARE(player.subtitleTrackId(), tracks[3].id);
+        player.setSubtitleTrack(tracks[1]);
+        QTRY_COMPARE(player.subtitleTrackId(), QString("no"));
+    }
+
+    void waitingForAVideoOutputEndsWhenThePlayerGoes() {
+        auto player = std::make_unique<MpvPlayer>(MpvPlayer::Output::Render);
+        QVERIFY(!player->videoOutputReady());
+        QString outcome = "pending";
+        auto waiting = [](MpvPlayer& p, QString& result) -> QCoro::Task<> {
+            try {
+                co_await p.waitForVideoOutput();
+                result = "ready";
+            } catch (const AppError& e) {
+                result = e.message();
+            }
+        };
+        auto task = waiting(*player, outcome);
+        QTest::qWait(50);
+        QCOMPARE(outcome, QString("pending"));
+        player.reset();
+        QTRY_COMPARE(outcome, QString("The player was released"));
+    }
+};
+
+QTEST_GUILESS_MAIN(MpvPlayerTest)
+#include "tst_mpvplayer.moc"

@@ -1,0 +1,263 @@
+#include "app/AppSettings.h"
+#include "core/Clock.h"
+#include "core/GlobalVideoManager.h"
+#include "core/PrefsHelper.h"
+#include "core/StoredCredentials.h"
+#include "screens/player/VideoPlayerScreen.h"
+#include "screens/player/VideoView.h"
+#include "support/Await.h"
+#include "support/FakePortal.h"
+#include "ui/Navigator.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VantoraPlugin)
+
+using namespace std::chrono_literals;
+
+namespace {
+Channel content(const QString& type, qint64 id, const QString& name, const QString& extension) {
+    Channel c;
+    c.name = name;
+    c.streamId = id;
+    c.streamType = type;
+    c.containerExtension = extension;
+    return c;
+}
+} // namespace
+
+// The player screen in the real application window, drawn by the real render path (Mesa's software
+// OpenGL under Xvfb). Each state is saved as a picture beside the test binary (player-*.png).
+class PlayerViewTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakePortal> m_portal;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QByteArray m_liveBytes;
+
+    QQuickWindow* window() { return qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)); }
+    // Items by object name, through the visual tree (delegates and popups included).
+    static void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
+        if (root->objectName() == name)
+            found.append(root);
+        for (QQuickItem* child : root->childItems())
+            collect(child, name, found);
+    }
+    QQuickItem* item(const QString& name) {
+        QList<QQuickItem*> found;
+        collect(window()->contentItem()->parentItem() ? window()->contentItem()->parentItem() : window()->contentItem(),
+                name, found);
+        // The newest screen's item: views of closed screens may still be animating out.
+        for (auto it = found.crbegin(); it != found.crend(); ++it)
+            if ((*it)->isVisible())
+                return *it;
+        return found.value(0);
+    }
+    VideoView* video() { return qobject_cast<VideoView*>(item("videoView")); }
+
+    VideoPlayerScreen* open(const Channel& channel, bool flag) {
+        auto* screen = new VideoPlayerScreen(channel, std::nullopt, flag);
+        Navigator::instance().push(screen);
+        return screen;
+    }
+    void waitForPicture(VideoPlayerScreen* screen, double atLeast = 1.5) {
+        QTRY_VERIFY_WITH_TIMEOUT(screen->player() && !screen->isLoading(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(video() && video()->framesRendered() > 3, 15000);
+        if (screen->player()->playing())
+            QTRY_VERIFY_WITH_TIMEOUT(screen->player()->position() >= atLeast, 15000);
+    }
+    QImage snapshot(const QString& name) {
+        QTest::qWait(400); // fades run 300 ms
+        const QImage image = window()->grabWindow();
+        image.save(QCoreApplication::applicationDirPath() + "/player-" + name + ".png");
+        return image;
+    }
+    QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+    void click(QQuickItem* item) { QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item)); }
+
+private slots:
+    void initTestCase() {
+        QFile ts(VANTORA_TEST_MEDIA_DIR "/clip20s.ts");
+        QVERIFY(ts.open(QIODevice::ReadOnly));
+        m_liveBytes = ts.readAll();
+    }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", m_dir->filePath("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_dir->filePath("config").toUtf8());
+        PrefsHelper::resetForTests();
+        StoredCredentials::resetForTests();
+        awaitTask(PrefsHelper::init(m_dir->filePath("prefs.sqlite")));
+        awaitTask(StoredCredentials::save("viewer", "pw"));
+        m_portal = std::make_unique<FakePortal>();
+        m_portal->serveFile("/movie/", PLAYER_MEDIA_DIR "/long120s.mkv", "video/x-matroska");
+        m_portal->serveFile("/series/", PLAYER_MEDIA_DIR "/subtitles.mkv", "video/x-matroska");
+        m_portal->setHandler([this](const FakeRequest& request) {
+            FakeReply reply{200, m_liveBytes, "video/mp2t"};
+            if (request.path.contains("/slow/")) // a channel that takes its time to answer
+                reply.delay = 3000ms;
+            if (request.path.startsWith("/live/") && !request.path.contains("/404."))
+                return reply;
+            return FakeReply{404, "", "text/plain"};
+        });
+        AppSettings settings = AppSettings::builtIn();
+        settings.portalBaseUrl = m_portal->baseUrl();
+        AppSettings::install(settings);
+
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_engine->rootContext()->setContextProperty(QStringLiteral("navigator"), &Navigator::instance());
+        m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vantora/app/Main.qml")));
+        QVERIFY(window());
+        window()->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+    }
+    void cleanup() {
+        while (Navigator::instance().depth() > 0)
+            Navigator::instance().pop();
+        QTest::qWait(500);
+        m_engine.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_portal.reset();
+        PrefsHelper::resetForTests();
+    }
+
+    void moviePlaying() {
+        VideoPlayerScreen* screen = open(content("movie", 10, "Big Buck Test Pattern", "mkv"), true);
+        waitForPicture(screen);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(item("modernControls")->isVisible());
+        QVERIFY(item("movieDetailsPlaceholder")->isVisible());
+        QVERIFY(!item("liveGuidePlaceholder")->isVisible());
+        QVERIFY(item("videoProgressBar")->isVisible());
+        QVERIFY(item("subtitlesButton")->isVisible());
+        // The picture box has the window's 16:10 shape and sits in the upper three fifths.
+        QQuickItem* area = item("playerArea");
+        QCOMPARE(area->height(), (800 - 56) * 3.0 / 5.0);
+        const QImage withControls = snapshot("movie");
+
+        // A tap on the picture hides the controls: the picture itself shows.
+        QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(200, 150));
+        QTRY_VERIFY(!screen->showControls());
+        const QImage picture = snapshot("movie-picture");
+        const QPoint centre = centreOf(video());
+        const QColor pixel = picture.pixelColor(centre);
+        QVERIFY2(pixel.saturation() > 40 || pixel.value() > 60,
+                 qPrintable(QString("the picture is blank at the centre: %1").arg(pixel.name())));
+        Q_UNUSED(withControls);
+
+        // Seeking on the bar: a press at the middle goes to the middle of the two minutes.
+        QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(200, 150));
+        QTRY_VERIFY(screen->showControls());
+        QTRY_COMPARE(item("modernControls")->opacity(), 1.0);
+        QQuickItem* bar = item("videoProgressBar");
+        QTest::mouseClick(window(), Qt::LeftButton, {}, bar->mapToScene(QPointF(bar->width() / 2, 6)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(screen->player()->position() - 60) < 2, 5000);
+    }
+
+    void liveChannel() {
+        VideoPlayerScreen* screen = open(content("live", 1, "News 24", "ts"), false);
+        waitForPicture(screen);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(item("liveBadge")->isVisible());
+        QVERIFY(item("liveGuidePlaceholder")->isVisible());
+        QVERIFY(!item("subtitlesButton")->isVisible());
+        QVERIFY(!item("videoProgressBar")->isVisible());
+        QVERIFY(item("fullScreenButton")->isVisible());
+        QCOMPARE(item("playerArea")->height(), (800 - 56) / 2.0);
+        snapshot("live");
+        click(item("fullScreenButton"));
+        QTRY_VERIFY(screen->isFullScreen());
+        QTRY_VERIFY(!item("playerTopBar")->isVisible());
+        QTRY_COMPARE(item("playerArea")->height(), 800.0);
+        snapshot("live-fullscreen");
+    }
+
+    void controlsSubtitlesAndSpeed() {
+        VideoPlayerScreen* screen = open(content("series", 78, "Dark S01E01", "mkv"), true);
+        waitForPicture(screen);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(screen->player()->subtitleTracks().size(), 5);
+        // Episodes show the player alone.
+        QCOMPARE(item("playerArea")->height(), 800.0 - 56);
+
+        click(item("volumeButton"));
+        QTRY_VERIFY(item("volumePanel")->isVisible());
+        screen->setVolumeFromSlider(0);
+        snapshot("controls-volume-muted");
+        QCOMPARE(item("volumeButton")->property("icon").toString(), QString("volume_off"));
+
+        click(item("subtitlesButton"));
+        QTRY_VERIFY(screen->showSubtitleOptions());
+        QTRY_VERIFY(item("subtitleOptions"));
+        QTRY_COMPARE(item("subtitleOptions")->property("count").toInt(), 4);
+        snapshot("subtitles");
+        // Choosing "English" closes the panel and shows the subtitle.
+        QQuickItem* english = nullptr;
+        QMetaObject::invokeMethod(item("subtitleOptions"), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, english), Q_ARG(int, 2));
+        QVERIFY(english);
+        QCOMPARE(english->property("label").toString(), QString("English"));
+        click(english);
+        QTRY_VERIFY(!screen->showSubtitleOptions());
+        QTRY_COMPARE(screen->player()->subtitleTrackId(), QString("2"));
+
+        click(item("speedChip"));
+        QTRY_VERIFY(window()->findChild<QObject*>("speedMenu")->property("opened").toBool());
+        snapshot("speed");
+        QQuickItem* fast = item("speed-1.5x");
+        QVERIFY(fast);
+        click(fast);
+        QTRY_COMPARE(screen->playbackSpeedLabel(), QString("1.5x"));
+        QTRY_VERIFY(!window()->findChild<QObject*>("speedMenu")->property("opened").toBool());
+        screen->player()->seek(2);
+        QTest::qWait(500);
+        snapshot("controls-subtitle-shown");
+    }
+
+    void loadingAndErrorViews() {
+        Channel slow = content("slow", 2, "Slow Channel", "ts");
+        slow.streamType = "live/slow"; // its URL goes through the slow path of the fake portal
+        VideoPlayerScreen* loading = open(slow, false);
+        QTRY_VERIFY(item("loadingView") && item("loadingView")->isVisible());
+        snapshot("loading");
+        Navigator::instance().pop();
+        QVERIFY(loading->isDisposed());
+
+        ManualClock clock;
+        Clock::install(&clock);
+        VideoPlayerScreen* screen = open(content("live", 404, "Gone Channel", "ts"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->retryCount() == 1, 10000);
+        snapshot("reconnecting");
+        while (!screen->isStreamOffline() && !QTest::currentTestFailed()) {
+            QTRY_VERIFY_WITH_TIMEOUT(clock.pendingSleeps() > 0 || screen->isStreamOffline(), 10000);
+            if (clock.pendingSleeps() > 0)
+                clock.advance(std::chrono::milliseconds(clock.nextDeadlineMs() - clock.nowMs()));
+        }
+        QTRY_VERIFY(item("errorView") && item("errorView")->isVisible());
+        snapshot("offline");
+        Clock::install(nullptr);
+        Navigator::instance().pop();
+        QCOMPARE(GlobalVideoManager::instance().currentPlayerId(), std::nullopt);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material")); // as the application does
+    PlayerViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_player_view.moc"
