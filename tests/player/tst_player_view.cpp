@@ -137,7 +137,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(item("modernControls")->isVisible());
-        QVERIFY(item("movieDetailsPlaceholder")->isVisible());
+        QVERIFY(item("movieDetailsPanel")->isVisible());
         QVERIFY(!item("liveGuidePlaceholder")->isVisible());
         QVERIFY(item("videoProgressBar")->isVisible());
         QVERIFY(item("subtitlesButton")->isVisible());

@@ -25,6 +25,7 @@ class VideoPlayerScreen : public Screen {
     Q_PROPERTY(QString streamType READ streamType CONSTANT)
     Q_PROPERTY(bool isLive READ isLive CONSTANT)
     Q_PROPERTY(QVariant channel READ channelValue CONSTANT)
+    Q_PROPERTY(qint64 streamId READ streamId CONSTANT)
     Q_PROPERTY(QString contentId READ contentId NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
@@ -61,6 +62,7 @@ public:
     static const QString kPlayerId; // "main_player"
 
     const Channel& channel() const { return m_channel; }
+    qint64 streamId() const { return m_channel.streamId; }
     QString title() const { return m_channel.name; }
     QString streamType() const { return m_channel.streamType.value_or(QString()); }
     bool isLive() const { return streamType() == QLatin1String("live"); }

@@ -70,11 +70,18 @@ Rectangle {
             visible: view.panelShown && view.kind === "live"
             anchors { top: playerArea.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         }
-        // The movie details panel (MovieDetailsSection, given the screen's movie details and channel) goes here.
-        Item {
-            objectName: "movieDetailsPlaceholder"
+        // The movie details panel: the movie's details and cast from the metadata service.
+        Loader {
+            objectName: "movieDetailsPanel"
+            active: view.kind === "movie"
             visible: view.panelShown && view.kind === "movie"
             anchors { top: playerArea.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+            sourceComponent: MovieDetailsSectionView {
+                section: MovieDetailsSection {
+                    streamId: view.screen.streamId
+                    Component.onCompleted: load()
+                }
+            }
         }
     }
 
