@@ -298,7 +298,8 @@ private slots:
         waitUntilOpened(screen);
         screen->player()->seek(118.5);
         QTRY_VERIFY_WITH_TIMEOUT(console.contains("Playback completed. Restarting..."), 10000);
-        QCOMPARE(stored("movie_10"), std::nullopt);
+        const auto left = stored("movie_10");
+        QVERIFY2(!left, left ? qPrintable(QStringLiteral("a record at %1 ms").arg(left->position.count())) : "");
         QTRY_VERIFY_WITH_TIMEOUT(screen->player()->playing() && screen->player()->position() < 5, 10000);
         QCOMPARE(screen->retryCount(), 0);
     }

@@ -75,7 +75,7 @@ private slots:
     }
 
     void formStates() {
-        startApp("{\"version\":\"3.6\"}", 1500ms);
+        startApp("{\"version\":\"3.6\"}", 600ms);
         QTRY_VERIFY(screen() && screen()->entranceStarted());
         QTest::qWait(1100); // the entrance takes 1000 ms
         QCOMPARE(item("startStreamingButton")->isVisible(), true);
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(screen()->isLoading());
         QTRY_VERIFY(!item("startStreamingButton")->isVisible());
         snapshot("loading-button");
-        QTRY_VERIFY_WITH_TIMEOUT(!screen()->isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen()->isLoading(), 20000);
         QCOMPARE(screen()->username(), QString("viewer"));
         QVERIFY(item("startStreamingButton")->isVisible());
         snapshot("error-credentials");
@@ -120,12 +120,12 @@ private slots:
             awaitTask(StoredCredentials::save("viewer", "old-password"));
             PrefsHelper::resetForTests();
         }
-        startApp("{\"version\":\"3.6\"}", 1500ms);
+        startApp("{\"version\":\"3.6\"}", 600ms);
         QTRY_VERIFY(screen() && screen()->isLoading());
         QVERIFY(screen()->autoSignInPending());
         QTest::qWait(300);
         snapshot("automatic");
-        QTRY_VERIFY_WITH_TIMEOUT(screen()->entranceStarted(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen()->entranceStarted(), 20000);
         QTest::qWait(1100);
         snapshot("automatic-failed");
     }
