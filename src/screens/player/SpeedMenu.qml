@@ -18,13 +18,14 @@ Dialog {
     topPadding: 4
 
     onWantedChanged: wanted ? open() : close()
-    Accessible.role: Accessible.Dialog
-    Accessible.name: "Playback Speed"
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
     onClosed: if (screen.speedMenuOpen) screen.closeSpeedMenu()
 
     background: Rectangle {
+        // A popup is no item: the dialog's role sits on its frame.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Playback Speed"
         radius: 16
         color: "#161B22"
         border.color: Qt.rgba(1, 1, 1, 0.12)
