@@ -28,12 +28,10 @@ public:
 
     int depth() const { return int(m_stack.size()); }
     Screen* top() const { return m_stack.isEmpty() ? nullptr : m_stack.last(); }
-    Screen* at(int index) const { return m_stack.value(index); }
 
     // Called by the view layer: whether views follow the stack, and when a screen's view is destroyed.
     Q_INVOKABLE void setViewsAttached(bool attached) { m_viewsAttached = attached; }
     Q_INVOKABLE void viewDestroyed(QObject* screen);
-    Q_INVOKABLE void popFromView() { pop(); }
 
 signals:
     void pushed(Screen* screen);

@@ -67,9 +67,6 @@ private slots:
         Openers::table().seriesPage = [this](const Channel& item) { m_opened << "series:" + item.name; };
     }
     void cleanup() {
-        while (Navigator::instance().depth() > 0)
-            Navigator::instance().pop();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_profile.reset();
     }
 

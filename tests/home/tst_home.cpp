@@ -66,9 +66,6 @@ private slots:
         };
     }
     void cleanup() {
-        while (Navigator::instance().depth() > 0)
-            Navigator::instance().pop();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_profile.reset();
     }
 

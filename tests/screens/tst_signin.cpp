@@ -80,11 +80,8 @@ private slots:
         answerVersion(200, "{\"version\":\"3.6\",\"is_android_online\":true,\"android_doanload_link\":\"\"}");
     }
     void cleanup() {
-        while (Navigator::instance().depth() > 0)
-            Navigator::instance().pop();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Clock::install(nullptr);
         m_profile.reset();
+        Clock::install(nullptr);
     }
 
     // ---- Version check ----

@@ -5,6 +5,9 @@
 #include "core/Logging.h"
 #include "core/PrefsHelper.h"
 #include "core/StoredCredentials.h"
+#include "ui/Navigator.h"
+
+#include <QCoreApplication>
 
 TestProfile::TestProfile() : m_portal(std::make_unique<FakePortal>()) {
     PrefsHelper::resetForTests();
@@ -18,6 +21,9 @@ TestProfile::TestProfile() : m_portal(std::make_unique<FakePortal>()) {
 }
 
 TestProfile::~TestProfile() {
+    while (Navigator::instance().depth() > 0)
+        Navigator::instance().pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PrefsHelper::resetForTests();
 }
 

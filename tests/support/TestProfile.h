@@ -9,7 +9,8 @@
 class PrefsStore;
 
 // A fresh profile for one test: its own preferences store in a temporary folder, a fake portal on
-// loopback, and the app's settings pointing at it (portal and version service).
+// loopback, and the app's settings pointing at it (portal and version service). Going away, it closes
+// every screen left open (they may still use the store) before it closes the store.
 class TestProfile {
 public:
     TestProfile();
