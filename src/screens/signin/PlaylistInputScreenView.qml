@@ -59,6 +59,11 @@ Item {
         onClicked: view.screen.cancelLoading()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
+        // It takes the focus when it appears, so Enter cancels: the ring shows where Enter goes.
+        FocusRing {
+            objectName: "cancelFocusRing"
+            visible: cancelButton.activeFocus
+        }
         Accessible.role: Accessible.Button
         Accessible.name: text
         Accessible.onPressAction: clicked()
