@@ -67,8 +67,12 @@ class BrowseKeysTest : public QObject {
     }
     QQuickItem* grid() { return item("channelGrid"); }
     int current() { return grid()->property("currentIndex").toInt(); }
+    // The named control that holds the keyboard (a list or grid passes it on to its current delegate).
     QString focusedName() {
-        return window()->activeFocusItem() ? window()->activeFocusItem()->objectName() : QString();
+        for (QQuickItem* it = window()->activeFocusItem(); it; it = it->parentItem())
+            if (!it->objectName().isEmpty())
+                return it->objectName();
+        return QString();
     }
     QString nameAt(int row) {
         return browse()->grid()->data(browse()->grid()->index(row), ChannelGridModel::NameRole).toString();
@@ -79,6 +83,7 @@ class BrowseKeysTest : public QObject {
             QTest::keyClick(window(), c.toLatin1());
     }
     void snapshot(const QString& name) {
+        QTest::mouseMove(window(), QPoint(5, window()->height() - 5)); // no hover border in the picture
         QTest::qWait(400);
         window()->grabWindow().save(QCoreApplication::applicationDirPath() + "/browse-keys-" + name + ".png");
     }
@@ -235,7 +240,13 @@ private slots:
         QVERIFY(card->property("keyboardFocus").toBool());
         // The current card lies wholly inside the visible part of the grid.
         const qreal top = grid()->property("contentY").toReal();
-        QTRY_VERIFY(card->y() >= top && card->y() + card->height() <= top + grid()->height());
+        QTRY_VERIFY2(card->y() >= top && card->y() + card->height() <= top + grid()->height(),
+                     qPrintable(QString("card %1+%2, view %3+%4 origin %5")
+                                    .arg(card->y())
+                                    .arg(card->height())
+                                    .arg(top)
+                                    .arg(grid()->height())
+                                    .arg(grid()->property("originY").toReal())));
         key(Qt::Key_Right);
         key(Qt::Key_Right);
         snapshot("grid");

@@ -204,8 +204,10 @@ Rectangle {
                     case Qt.Key_Down: grid.moveCurrentIndexDown(); break
                     case Qt.Key_Right: grid.moveCurrentIndexRight(); break
                     case Qt.Key_Left:
-                        grid.moveCurrentIndexLeft()
-                        if (grid.currentIndex === before && categoryPanel.visible)
+                        // From the first column the panel beside the grid comes next, not the row above.
+                        if (grid.currentIndex % grid.columns !== 0)
+                            grid.moveCurrentIndexLeft()
+                        else if (categoryPanel.visible)
                             categoryPanel.takeFocus()
                         break
                     case Qt.Key_Return:
@@ -213,6 +215,10 @@ Rectangle {
                     case Qt.Key_Space: view.screen.openItem(grid.currentIndex); break
                     default: return
                     }
+                    // The view's own following lags behind fast key repeats while cards are still being
+                    // built; placing it directly keeps the current card in sight.
+                    if (grid.currentIndex !== before)
+                        grid.positionViewAtIndex(grid.currentIndex, GridView.Contain)
                     event.accepted = true
                 }
                 Accessible.role: Accessible.List
