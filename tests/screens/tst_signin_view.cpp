@@ -247,8 +247,8 @@ private slots:
         snapshot("cancelled");
     }
 
-    // Tab and Shift+Tab walk the form in reading order; the form takes no focus while it cannot be
-    // seen (during the version check).
+    // Tab and Shift+Tab walk the form in reading order; the form takes no focus, and no typing, while
+    // it cannot be seen (during the version check).
     void tabOrder() {
         m_versionDelay = 1500ms;
         startApp("{\"version\":\"3.6\"}", 300ms);
@@ -256,13 +256,19 @@ private slots:
         const QList<QQuickItem*> form{input("usernameField"), input("passwordField"), item("eyeButton"),
                                       item("startStreamingButton")};
         QVERIFY(!screen()->versionApproved());
+        QVERIFY2(!form.contains(window()->activeFocusItem()), "a hidden control holds the focus");
+        type("typed");
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(window(), Qt::Key_Tab);
             QVERIFY2(!form.contains(window()->activeFocusItem()), "a hidden control took the focus");
         }
+        type("blind");
+        QVERIFY(!screen()->versionApproved());
         QTRY_VERIFY(screen()->entranceStarted());
         QTRY_VERIFY(item("startStreamingButton")->isVisible());
         QTRY_VERIFY(form[0]->hasActiveFocus());
+        QCOMPARE(screen()->username(), QString());
+        QCOMPARE(screen()->password(), QString());
         for (int step = 1; step <= form.size(); ++step) {
             QTest::keyClick(window(), Qt::Key_Tab);
             QCOMPARE(window()->activeFocusItem(), form[step % form.size()]);
@@ -304,13 +310,6 @@ private slots:
         // The form under the notice is out of reach: no focus, not shown to screen readers.
         QVERIFY(!item("startStreamingButton")->isVisible());
         QVERIFY(!input("usernameField")->hasActiveFocus());
-        for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
-            QTest::keyClick(window(), Qt::Key_Tab, modifiers);
-            for (const char* field : {"usernameField", "passwordField"})
-                QVERIFY(!input(field)->hasActiveFocus());
-            QVERIFY(!item("eyeButton")->hasActiveFocus());
-            QVERIFY(!item("startStreamingButton")->hasActiveFocus());
-        }
         snapshot(name);
         if (name == "technical") {
             // Escape has nothing to dismiss here; Enter presses "RETRY", which closes the notice and
@@ -333,6 +332,14 @@ private slots:
             QTest::keyClick(window(), Qt::Key_Escape);
             QTRY_VERIFY(!screen()->downloadNoticeOpen());
             QVERIFY(screen()->updateNoticeOpen());
+        }
+        // Tab and Shift+Tab move among the notice's buttons and never reach the form beneath.
+        for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+            QTest::keyClick(window(), Qt::Key_Tab, modifiers);
+            for (const char* field : {"usernameField", "passwordField"})
+                QVERIFY(!input(field)->hasActiveFocus());
+            QVERIFY(!item("eyeButton")->hasActiveFocus());
+            QVERIFY(!item("startStreamingButton")->hasActiveFocus());
         }
     }
 };

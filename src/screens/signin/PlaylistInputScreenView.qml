@@ -228,7 +228,9 @@ Item {
                     label: "Username"
                     icon: "person"
                     text: view.screen.username
-                    input.focus: true
+                    // The cursor waits here whenever the form can be seen, and never while it is hidden
+                    // (keys typed during the version check or under a notice must not land in it).
+                    input.focus: form.visible
                     input.onTextEdited: view.screen.username = input.text
                     onAccepted: view.signInFromField()
                 }
