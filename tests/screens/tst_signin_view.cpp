@@ -267,6 +267,7 @@ private slots:
         QTRY_VERIFY(screen()->entranceStarted());
         QTRY_VERIFY(item("startStreamingButton")->isVisible());
         QTRY_VERIFY(form[0]->hasActiveFocus());
+        QTRY_COMPARE(fade(), 1.0);
         QCOMPARE(screen()->username(), QString());
         QCOMPARE(screen()->password(), QString());
         for (int step = 1; step <= form.size(); ++step) {

@@ -56,6 +56,7 @@ Item {
         text: "Cancel"
         flat: true
         font.pixelSize: 16
+        horizontalPadding: 28
         onClicked: view.screen.cancelLoading()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
