@@ -111,7 +111,8 @@ Rectangle {
             if (currentIndex < 0)
                 positionViewAtBeginning()
         }
-        // The list's own Up/Down first; Up from the first category reaches "All Categories" (the header).
+        // The list's own Up/Down first (Down from "All Categories" reaches the first category); Up from
+        // the first category reaches "All Categories", the header.
         Keys.priority: Keys.AfterItem
         Keys.onUpPressed: {
             if (currentIndex >= 0) {
@@ -121,7 +122,6 @@ Rectangle {
                 panel.leaveUp()
             }
         }
-        Keys.onDownPressed: if (currentIndex < 0 && count > 0) currentIndex = 0
         Keys.onRightPressed: event => {
             if (event.modifiers === Qt.NoModifier)
                 panel.leaveRight()
