@@ -56,9 +56,15 @@ Item {
         text: "Cancel"
         flat: true
         font.pixelSize: 16
+        horizontalPadding: 28
         onClicked: view.screen.cancelLoading()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
+        // It takes the focus when it appears, so Enter cancels: the ring shows where Enter goes.
+        FocusRing {
+            objectName: "cancelFocusRing"
+            visible: cancelButton.activeFocus
+        }
         Accessible.role: Accessible.Button
         Accessible.name: text
         Accessible.onPressAction: clicked()
@@ -223,7 +229,9 @@ Item {
                     label: "Username"
                     icon: "person"
                     text: view.screen.username
-                    input.focus: true
+                    // The cursor waits here whenever the form can be seen, and never while it is hidden
+                    // (keys typed during the version check or under a notice must not land in it).
+                    input.focus: form.visible
                     input.onTextEdited: view.screen.username = input.text
                     onAccepted: view.signInFromField()
                 }
