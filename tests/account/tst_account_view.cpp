@@ -5,6 +5,7 @@
 #include "screens/account/AccountDetailsScreen.h"
 #include "screens/home/CategorySelectionScreen.h"
 #include "screens/signin/PlaylistInputScreen.h"
+#include "support/AppWindow.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
 #include "support/SavedSignIn.h"
@@ -22,55 +23,22 @@ Q_IMPORT_QML_PLUGIN(VantoraPlugin)
 
 // The account page in a real window, reached from the home screen's account button and driven by
 // mouse and keyboard. Each state is saved as a picture beside the test binary (account-*.png).
-class AccountViewTest : public QObject {
+class AccountViewTest : public QObject, AppWindow {
     Q_OBJECT
     QTemporaryDir m_home;
     FakePortal m_portal;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
 
-    QQuickWindow* window() { return qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)); }
     AccountDetailsScreen* page() { return qobject_cast<AccountDetailsScreen*>(Navigator::instance().top()); }
-    // The item of that name in the view on top (views beneath keep theirs).
-    // Searched in the scene (delegates and dialogs are not always QObject children of their view).
-    QQuickItem* item(const char* name) {
-        QList<QQuickItem*> items;
-        QList<QQuickItem*> pending{window()->contentItem()};
-        while (!pending.isEmpty()) {
-            QQuickItem* candidate = pending.takeFirst();
-            if (candidate->objectName() == QLatin1String(name))
-                items << candidate;
-            pending << candidate->childItems();
-        }
-        for (QQuickItem* candidate : items)
-            if (candidate->isVisible())
-                return candidate;
-        return items.value(0);
-    }
     QObject* dialog() { return window()->findChild<QObject*>("logoutDialog"); }
     QQuickItem* focused() { return window()->activeFocusItem(); }
-    void click(QQuickItem* target) {
-        QVERIFY(target);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
-    }
-    void key(Qt::Key key) { QTest::keyClick(window(), key); }
-    // Waits until the screen stack has stopped moving.
-    void waitForStack() {
-        QQuickItem* stack = nullptr;
-        for (QQuickItem* candidate : window()->findChildren<QQuickItem*>())
-            if (QByteArray(candidate->metaObject()->className()).contains("StackView"))
-                stack = candidate;
-        QTRY_VERIFY(stack && !stack->property("busy").toBool());
-    }
     // Waits until the screen stack and the dialog have stopped moving, then saves a picture.
     void snapshot(const QString& name) {
-        waitForStack();
+        QVERIFY(waitForStack());
         QTest::mouseMove(window(), QPoint(640, 780)); // no hover tooltip in the picture
         if (page())
             QTRY_VERIFY(dialog()->property("opened").toBool() == page()->logoutConfirmOpen());
         QTest::qWait(300); // the ripple and fade of a press end on their own
-        const QString file = QCoreApplication::applicationDirPath() + "/account-" + name + ".png";
-        QVERIFY(window()->grabWindow().save(file));
+        QVERIFY(!savePicture("account-" + name).isNull());
     }
 
 private slots:
@@ -96,10 +64,7 @@ private slots:
         m_portal.onPath("/player_api.php",
                         {200, "{\"user_info\":{\"username\":\"viewer\",\"status\":\"Active\","
                               "\"exp_date\":\"1772625600\"}}"});
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        awaitTask(Startup::run(*m_engine));
-        window()->resize(1280, 800);
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(openApp());
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CategorySelectionScreen*>(Navigator::instance().top()), 10000);
         QTRY_VERIFY(item("accountButton") && item("accountButton")->isVisible());
         // The home view has taken the window's size (the button sits at its right end).
@@ -107,7 +72,7 @@ private slots:
                     window()->width());
 
         // The home screen's account button opens the page over it.
-        waitForStack();
+        QVERIFY(waitForStack());
         click(item("accountButton"));
         QTRY_VERIFY(page());
         QCOMPARE(Navigator::instance().depth(), 2);
@@ -225,12 +190,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CategorySelectionScreen*>(Navigator::instance().top()), 10000);
     }
 
-    void cleanupTestCase() {
-        while (Navigator::instance().depth() > 0)
-            Navigator::instance().pop();
-        m_engine.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanupTestCase() { closeApp(); }
 };
 
 int main(int argc, char* argv[]) {

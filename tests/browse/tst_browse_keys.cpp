@@ -3,6 +3,7 @@
 #include "core/PrefsHelper.h"
 #include "screens/browse/ChannelListScreen.h"
 #include "screens/home/CategorySelectionScreen.h"
+#include "support/AppWindow.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
 #include "support/SavedSignIn.h"
@@ -42,50 +43,25 @@ QByteArray movieList() {
 
 // The browsing screen driven by real key events sent to the application window: search, the grid,
 // the category panel, Tab order and the way back.
-class BrowseKeysTest : public QObject {
+class BrowseKeysTest : public QObject, AppWindow {
     Q_OBJECT
     QTemporaryDir m_home;
     FakePortal m_portal;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
     QStringList m_opened;
 
-    QQuickWindow* window() { return qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)); }
     CategorySelectionScreen* home() {
         return qobject_cast<CategorySelectionScreen*>(Navigator::instance().top());
     }
     ChannelListScreen* browse() { return qobject_cast<ChannelListScreen*>(Navigator::instance().top()); }
-    // The visible item of that name (the home view beneath keeps its own items).
-    QQuickItem* item(const char* name) {
-        QList<QQuickItem*> pending{window()->contentItem()};
-        while (!pending.isEmpty()) {
-            QQuickItem* candidate = pending.takeFirst();
-            if (candidate->objectName() == QLatin1String(name) && candidate->isVisible())
-                return candidate;
-            pending << candidate->childItems();
-        }
-        return nullptr;
-    }
     QQuickItem* grid() { return item("channelGrid"); }
     int current() { return grid()->property("currentIndex").toInt(); }
-    // The named control that holds the keyboard (a list or grid passes it on to its current delegate).
-    QString focusedName() {
-        for (QQuickItem* it = window()->activeFocusItem(); it; it = it->parentItem())
-            if (!it->objectName().isEmpty())
-                return it->objectName();
-        return QString();
-    }
     QString nameAt(int row) {
         return browse()->grid()->data(browse()->grid()->index(row), ChannelGridModel::NameRole).toString();
-    }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(window(), key, modifiers); }
-    void type(const QString& text) {
-        for (const QChar c : text)
-            QTest::keyClick(window(), c.toLatin1());
     }
     void snapshot(const QString& name) {
         QTest::mouseMove(window(), QPoint(5, window()->height() - 5)); // no hover border in the picture
         QTest::qWait(400);
-        window()->grabWindow().save(QCoreApplication::applicationDirPath() + "/browse-keys-" + name + ".png");
+        savePicture("browse-keys-" + name);
     }
 
 private slots:
@@ -118,10 +94,7 @@ private slots:
             m_opened << "player:" + item.name;
         };
         Openers::table().seriesPage = [this](const Channel& item) { m_opened << "series:" + item.name; };
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        awaitTask(Startup::run(*m_engine));
-        window()->resize(1440, 900);
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(openApp({1440, 900}));
         QTRY_VERIFY_WITH_TIMEOUT(home(), 10000);
         QTRY_VERIFY(!home()->isLoading());
     }
@@ -135,6 +108,11 @@ private slots:
         QTRY_VERIFY(!browse()->isLoading());
         QTRY_VERIFY(grid() && grid()->hasActiveFocus());
         QCOMPARE(browse()->filteredCount(), kMovieCount);
+        // The category panel narrows the grid when the categories arrive: its columns are final then.
+        QTRY_VERIFY(!browse()->categories().isEmpty());
+        QTRY_VERIFY(item("categoryList") && item("categoryList")->width() > 0);
+        QTRY_VERIFY(grid()->width() <= window()->width() - item("categoryList")->width());
+
     }
     void cleanup() {
         if (browse())
@@ -369,12 +347,7 @@ private slots:
         QVERIFY(browse());
     }
 
-    void cleanupTestCase() {
-        while (Navigator::instance().depth() > 0)
-            Navigator::instance().pop();
-        m_engine.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanupTestCase() { closeApp(); }
 };
 
 int main(int argc, char* argv[]) {

@@ -1,6 +1,7 @@
 #include "core/GlobalVideoManager.h"
 #include "playback/VideoView.h"
 #include "screens/catchup/CatchupVideoPlayerScreen.h"
+#include "support/AppWindow.h"
 #include "support/FakePortal.h"
 #include "ui/Navigator.h"
 
@@ -20,27 +21,11 @@ using namespace std::chrono_literals;
 
 // The catch-up player in the real application window, drawn by the real render path (Mesa's software
 // OpenGL under Xvfb). Each state is saved as a picture beside the test binary (catchup-player-*.png).
-class CatchupPlayerViewTest : public QObject {
+class CatchupPlayerViewTest : public QObject, AppWindow {
     Q_OBJECT
     std::unique_ptr<FakePortal> m_portal;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
     QByteArray m_clip;
 
-    QQuickWindow* window() { return qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)); }
-    static void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
-        if (root->objectName() == name)
-            found.append(root);
-        for (QQuickItem* child : root->childItems())
-            collect(child, name, found);
-    }
-    QQuickItem* item(const QString& name) {
-        QList<QQuickItem*> found;
-        collect(window()->contentItem(), name, found);
-        for (auto it = found.crbegin(); it != found.crend(); ++it)
-            if ((*it)->isVisible())
-                return *it;
-        return found.value(0);
-    }
     VideoView* video() { return qobject_cast<VideoView*>(item("videoView")); }
     CatchupVideoPlayerScreen* open(const QString& stream, const QString& name) {
         Channel programme;
@@ -57,9 +42,7 @@ class CatchupPlayerViewTest : public QObject {
     }
     QImage snapshot(const QString& name) {
         QTest::qWait(400); // the stack's push transition
-        const QImage image = window()->grabWindow();
-        image.save(QCoreApplication::applicationDirPath() + "/catchup-player-" + name + ".png");
-        return image;
+        return savePicture("catchup-player-" + name);
     }
     static QString accessibleName(QQuickItem* item) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
@@ -92,20 +75,10 @@ private slots:
                 media.delay = 5000ms;
             return media;
         });
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_engine->rootContext()->setContextProperty(QStringLiteral("navigator"), &Navigator::instance());
-        m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vantora/app/Main.qml")));
-        QVERIFY(window());
-        window()->resize(1280, 720);
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(openMain({1280, 720}));
     }
     void cleanup() {
-        while (Navigator::instance().depth() > 0)
-            Navigator::instance().pop();
-        QTest::qWait(500);
-        m_engine.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeApp();
         m_portal.reset();
     }
 

@@ -3,6 +3,7 @@
 #include "core/PrefsHelper.h"
 #include "core/StoredCredentials.h"
 #include "screens/catchup/CatchupTVScreen.h"
+#include "support/AppWindow.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
 #include "support/SavedSignIn.h"
@@ -47,37 +48,18 @@ QByteArray entry(const QString& title, const QDateTime& start, const QDateTime& 
 
 // The catch-up guide in the real application window under Xvfb. Pictures are saved beside the test
 // binary (catchup-*.png).
-class CatchupViewTest : public QObject {
+class CatchupViewTest : public QObject, AppWindow {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakePortal> m_portal;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
     Openers::Table m_savedOpeners;
     QStringList m_opened;
     // The guide's time: an afternoon, so every programme of "today" falls on the same date.
     ManualClock m_clock{QDateTime(QDate(2024, 5, 1), QTime(15, 0)).toMSecsSinceEpoch()};
 
-    QQuickWindow* window() { return qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)); }
-    static void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
-        if (root->objectName() == name)
-            found.append(root);
-        for (QQuickItem* child : root->childItems())
-            collect(child, name, found);
-    }
-    QList<QQuickItem*> items(const QString& name) {
-        QList<QQuickItem*> found;
-        collect(window()->contentItem(), name, found);
-        return found;
-    }
-    QQuickItem* item(const QString& name) { return items(name).value(0); }
     QImage snapshot(const QString& name) {
         QTest::qWait(700); // the content fades in over 600 ms
-        const QImage image = window()->grabWindow();
-        image.save(QCoreApplication::applicationDirPath() + "/catchup-" + name + ".png");
-        return image;
-    }
-    QPoint centreOf(QQuickItem* item) {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        return savePicture("catchup-" + name);
     }
 
     CatchupTVScreen* openGuide(const QByteArray& body, std::chrono::milliseconds delay = 0ms,
@@ -117,20 +99,10 @@ private slots:
             m_opened << "player " + item.name;
         };
 
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_engine->rootContext()->setContextProperty(QStringLiteral("navigator"), &Navigator::instance());
-        m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vantora/app/Main.qml")));
-        QVERIFY(window());
-        window()->resize(1280, 800);
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(openMain());
     }
     void cleanup() {
-        while (Navigator::instance().depth() > 0)
-            Navigator::instance().pop();
-        QTest::qWait(500);
-        m_engine.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeApp();
         Openers::table() = m_savedOpeners;
         Clock::install(nullptr);
         m_portal.reset();

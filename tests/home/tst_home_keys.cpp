@@ -4,9 +4,10 @@
 #include "core/StoredCredentials.h"
 #include "screens/browse/ChannelListScreen.h"
 #include "screens/home/CategorySelectionScreen.h"
-#include "support/SavedSignIn.h"
+#include "support/AppWindow.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
+#include "support/SavedSignIn.h"
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
 
@@ -22,33 +23,20 @@ Q_IMPORT_QML_PLUGIN(VantoraPlugin)
 
 // The keyboard on the home and browsing screens, and the keys every pushed screen shares, sent as
 // real key events to the application window.
-class HomeKeysTest : public QObject {
+class HomeKeysTest : public QObject, AppWindow {
     Q_OBJECT
     QTemporaryDir m_home;
     FakePortal m_portal;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
     QList<QString> m_opened;
 
-    QQuickWindow* window() { return qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)); }
     CategorySelectionScreen* home() {
         return qobject_cast<CategorySelectionScreen*>(Navigator::instance().top());
     }
     ChannelListScreen* browse() { return qobject_cast<ChannelListScreen*>(Navigator::instance().top()); }
     void snapshot(const QString& name) {
         QTest::qWait(400);
-        window()->grabWindow().save(QCoreApplication::applicationDirPath() + "/keys-" + name + ".png");
+        savePicture("keys-" + name);
     }
-    // Presses Tab until the named item has the keyboard focus (at most one round of the screen).
-    bool focusByTab(const QString& name) {
-        for (int i = 0; i < 40; ++i) {
-            if (window()->activeFocusItem() && window()->activeFocusItem()->objectName() == name)
-                return true;
-            key(Qt::Key_Tab);
-        }
-        qWarning() << "focus stayed at" << window()->activeFocusItem();
-        return false;
-    }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(window(), key, modifiers); }
 
 private slots:
     void initTestCase() {
@@ -85,10 +73,7 @@ private slots:
         Openers::table().player = [this](const Channel& item, std::optional<qint64>, bool) {
             m_opened << item.name;
         };
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        awaitTask(Startup::run(*m_engine));
-        window()->resize(1440, 900);
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(openApp({1440, 900}));
         QTRY_VERIFY_WITH_TIMEOUT(home(), 10000);
         QTRY_VERIFY(!home()->isLoading());
     }
@@ -191,12 +176,7 @@ private slots:
         QTRY_VERIFY(!overlay->property("visible").toBool());
     }
 
-    void cleanupTestCase() {
-        while (Navigator::instance().depth() > 0)
-            Navigator::instance().pop();
-        m_engine.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanupTestCase() { closeApp(); }
 };
 
 int main(int argc, char* argv[]) {

@@ -1,9 +1,10 @@
-#include "core/AppSettings.h"
 #include "app/Startup.h"
+#include "core/AppSettings.h"
 #include "core/PrefsHelper.h"
 #include "core/StoredCredentials.h"
 #include "screens/browse/ChannelListScreen.h"
 #include "screens/home/CategorySelectionScreen.h"
+#include "support/AppWindow.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
 #include "support/SavedSignIn.h"
@@ -40,16 +41,14 @@ QByteArray movies() {
 } // namespace
 
 // The home and browsing screens in a real window, with pictures saved beside the test binary.
-class HomeViewTest : public QObject {
+class HomeViewTest : public QObject, AppWindow {
     Q_OBJECT
     QTemporaryDir m_home;
     FakePortal m_portal;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
 
-    QQuickWindow* window() { return qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)); }
     void snapshot(const QString& name) {
         QTest::qWait(400);
-        window()->grabWindow().save(QCoreApplication::applicationDirPath() + "/" + name + ".png");
+        savePicture(name);
     }
 
 private slots:
@@ -94,10 +93,7 @@ private slots:
     }
 
     void homeAndBrowse() {
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        awaitTask(Startup::run(*m_engine));
-        window()->resize(1440, 900);
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(openApp({1440, 900}));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CategorySelectionScreen*>(Navigator::instance().top()), 10000);
         auto* home = qobject_cast<CategorySelectionScreen*>(Navigator::instance().top());
         QTRY_VERIFY(!home->isLoading());
@@ -143,6 +139,8 @@ private slots:
         snapshot("resume-prompt");
         browse->dismissResumePrompt();
     }
+
+    void cleanupTestCase() { closeApp(); }
 };
 
 int main(int argc, char* argv[]) {
