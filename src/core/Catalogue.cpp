@@ -86,6 +86,13 @@ std::optional<QString> Catalogue::added(qsizetype index) const {
     return text(span);
 }
 
+std::optional<std::string_view> Catalogue::addedUtf8(qsizetype index) const {
+    const Span span = m_records[size_t(index)].added;
+    if (span.length == kAbsent)
+        return std::nullopt;
+    return view(span);
+}
+
 void Catalogue::reserve(size_t items, size_t textBytes) {
     m_records.reserve(items);
     m_arena.reserve(textBytes);

@@ -28,6 +28,8 @@ public:
     QString streamIcon(qsizetype index) const { return text(m_records[size_t(index)].icon); }
     std::optional<QString> categoryId(qsizetype index) const;
     std::optional<QString> added(qsizetype index) const;
+    // The same, as UTF-8 pointing into the catalogue: no text is made (the home screen scans every movie).
+    std::optional<std::string_view> addedUtf8(qsizetype index) const;
     // Category values are kept in slots shared by the items with the same value: slot of an item
     // (kNoCategory when it has none) and text of a slot. Two slots may hold the same text after a rewrite.
     static constexpr uint32_t kNoCategory = UINT32_MAX;

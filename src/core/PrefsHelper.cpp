@@ -21,12 +21,11 @@ std::unique_ptr<PrefsStore>& heldStore() {
 }
 
 // Cached catalogues are read straight from these bytes by the JSON parser, which needs a little
-// readable room after the text to parse it in place.
+// readable room after the text to parse it in place. The bytes are owned by `text` alone here, so
+// the room is made by growing the allocation in place rather than by copying tens of megabytes.
 QByteArray withSpareRoom(QByteArray text) {
-    QByteArray copy;
-    copy.reserve(text.size() + 64);
-    copy.append(text);
-    return copy;
+    text.reserve(text.size() + 64);
+    return text;
 }
 
 QString describe(const QSqlError& error) {
@@ -37,9 +36,10 @@ QString describe(const QSqlError& error) {
 }
 } // namespace
 
-PrefsStore::PrefsStore(QString filePath, QString connectionName)
+PrefsStore::PrefsStore(QString filePath, QString connectionName, QStringList onDemandKeys)
     : m_filePath(std::move(filePath)), m_connectionName(std::move(connectionName)),
-      m_thread(std::make_unique<QThread>()), m_worker(new QObject), m_resumer(std::make_unique<QObject>()) {
+      m_onDemandKeys(std::move(onDemandKeys)), m_thread(std::make_unique<QThread>()), m_worker(new QObject),
+      m_resumer(std::make_unique<QObject>()) {
     m_thread->setObjectName(QStringLiteral("prefs-store"));
     m_worker->moveToThread(m_thread.get());
     m_thread->start();
@@ -81,17 +81,17 @@ Handoff<void> PrefsStore::enqueue(std::function<void()> job) const {
     return enqueue<void>(std::move(job));
 }
 
-std::unique_ptr<PrefsStore> PrefsStore::open(const QString& filePath) {
+std::unique_ptr<PrefsStore> PrefsStore::open(const QString& filePath, const QStringList& onDemandKeys) {
     const QString connection = QStringLiteral("prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    std::unique_ptr<PrefsStore> store(new PrefsStore(filePath, connection));
+    std::unique_ptr<PrefsStore> store(new PrefsStore(filePath, connection, onDemandKeys));
     // SQLite is opened, read and written only on the store's thread; a failure is rethrown here.
     store->enqueue<void>([s = store.get()] { s->openOnThread(); }).wait();
     return store;
 }
 
-QCoro::Task<std::unique_ptr<PrefsStore>> PrefsStore::openLater(QString filePath) {
+QCoro::Task<std::unique_ptr<PrefsStore>> PrefsStore::openLater(QString filePath, QStringList onDemandKeys) {
     const QString connection = QStringLiteral("prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    std::unique_ptr<PrefsStore> store(new PrefsStore(filePath, connection));
+    std::unique_ptr<PrefsStore> store(new PrefsStore(filePath, connection, std::move(onDemandKeys)));
     const Handoff<void> opened = store->enqueue([s = store.get()] { s->openOnThread(); });
     co_await opened;
     co_return store;
@@ -129,11 +129,24 @@ void PrefsStore::openOnThread() {
         if (!query.exec(QString::fromLatin1(statement)))
             throw fail(describe(query.lastError()));
     }
-    // Large texts are only named in the mirror; their bytes stay in the file until asked for.
+    // Large texts are only named in the mirror; their bytes stay in the file until asked for. Values
+    // under the on-demand keys are not even read here: telling a text's size takes reading all of it.
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT key, typeof(value), value, CASE WHEN length(value) <= %1 THEN "
-                                   "CAST(value AS BLOB) END FROM prefs")
-                        .arg(kLargeValueBytes)))
+    QString onDemand;
+    for (qsizetype i = 0; i < m_onDemandKeys.size(); ++i)
+        onDemand += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    const QString textColumn =
+        onDemand.isEmpty()
+            ? QStringLiteral("CAST(value AS BLOB)")
+            : QStringLiteral("CASE WHEN key NOT IN (%1) THEN CAST(value AS BLOB) END").arg(onDemand);
+    if (!query.prepare(QStringLiteral("SELECT key, typeof(value), CASE WHEN typeof(value) = 'integer' THEN "
+                                      "value END, CASE WHEN typeof(value) IN ('text', 'blob') THEN %1 END "
+                                      "FROM prefs")
+                           .arg(textColumn)))
+        throw fail(describe(query.lastError()));
+    for (const QString& key : m_onDemandKeys)
+        query.addBindValue(key);
+    if (!query.exec())
         throw fail(describe(query.lastError()));
     QHash<QString, Value> values;
     while (query.next()) {
@@ -174,9 +187,9 @@ std::optional<QByteArray> PrefsStore::readText(const QString& key) const {
     const QString type = query.value(0).toString();
     if (type != QLatin1String("text") && type != QLatin1String("blob"))
         return std::nullopt;
-    QByteArray text = withSpareRoom(query.value(1).toByteArray());
-    query.finish();
-    return text;
+    QByteArray text = query.value(1).toByteArray();
+    query.clear(); // the query's copy of the row goes, so `text` owns its bytes alone
+    return withSpareRoom(std::move(text));
 }
 
 // A text value from the mirror, or from the file when the mirror only names it.
@@ -304,7 +317,7 @@ QCoro::Task<> PrefsHelper::init(QString filePath) {
         co_return;
     // Named first: a temporary inside a co_await expression is destroyed twice by GCC 12.
     const QString path = filePath.isEmpty() ? defaultFilePath() : filePath;
-    auto store = co_await PrefsStore::openLater(path);
+    auto store = co_await PrefsStore::openLater(path, kCatalogueCacheKeys);
     if (heldStore())
         co_return; // another init() finished first
     heldStore() = std::move(store);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +20,9 @@ class QThread;
 // is one transaction, and the mirror takes the change only once it has been committed, so a failed or
 // interrupted write leaves both the file and the mirror as they were. Reads of small values are
 // answered from the mirror; large values (catalogue bodies) are only named in it and read from the
-// file when asked for (readUtf8 off the UI thread; the get* calls wait for the store's thread).
+// file when asked for (readUtf8 off the UI thread; the get* calls wait for the store's thread). Values
+// under the on-demand keys given at opening are treated as large whatever their size, so opening never
+// reads them.
 class PrefsStore {
 public:
     ~PrefsStore();
@@ -27,9 +30,10 @@ public:
     PrefsStore& operator=(const PrefsStore&) = delete;
 
     // Throws StoreError when the file cannot be created, opened or read.
-    static std::unique_ptr<PrefsStore> open(const QString& filePath);
+    static std::unique_ptr<PrefsStore> open(const QString& filePath, const QStringList& onDemandKeys = {});
     // The same, without blocking the calling thread while the file is opened and read.
-    static QCoro::Task<std::unique_ptr<PrefsStore>> openLater(QString filePath);
+    static QCoro::Task<std::unique_ptr<PrefsStore>> openLater(QString filePath,
+                                                              QStringList onDemandKeys = {});
 
     bool contains(const QString& key) const;
     std::optional<QString> getString(const QString& key) const;
@@ -54,7 +58,7 @@ public:
 private:
     struct LargeText {};                                       // a text left in the file
     using Value = std::variant<QByteArray, qint64, LargeText>; // text as UTF-8, or integer
-    PrefsStore(QString filePath, QString connectionName);
+    PrefsStore(QString filePath, QString connectionName, QStringList onDemandKeys);
     void openOnThread();
     void write(const QString& key, const std::optional<Value>& value);
     std::optional<QByteArray> readText(const QString& key) const;
@@ -65,6 +69,7 @@ private:
 
     QString m_filePath;
     QString m_connectionName;
+    QStringList m_onDemandKeys;
     std::unique_ptr<QThread> m_thread;
     QObject* m_worker = nullptr; // lives on m_thread
     // Callers are resumed through this object: a change that ends after the store closed resumes no one.
@@ -76,6 +81,10 @@ private:
 // The process-wide holder of the opened store.
 class PrefsHelper {
 public:
+    // The cached catalogue bodies, tens of megabytes each: the held store reads them only when asked.
+    static inline const QStringList kCatalogueCacheKeys = {
+        QStringLiteral("cached_channels"), QStringLiteral("cached_movies"), QStringLiteral("cached_series")};
+
     // Opens the store at `filePath` (default: prefs.sqlite in the app's data folder) and holds it for
     // the rest of the process. Throws StoreError when it cannot be opened.
     static QCoro::Task<> init(QString filePath = {});

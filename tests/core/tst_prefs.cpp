@@ -211,6 +211,40 @@ private slots:
         QCOMPARE(awaitTask(reopened->readUtf8("catalogue")), large);
     }
 
+    // Values under on-demand keys stay in the file at opening; every read still finds them as written.
+    void onDemandKeysAreReadWhenAskedFor_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("small") << QByteArray("[{\"name\":\"Été\"}]");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("large") << QByteArray(PrefsStore::kLargeValueBytes + 10, '7');
+    }
+    void onDemandKeysAreReadWhenAskedFor() {
+        QFETCH(QByteArray, value);
+        const QString file = path(QStringLiteral("ondemand-%1.sqlite").arg(QTest::currentDataTag()));
+        const QStringList onDemand = {"catalogue", "other catalogue"};
+        {
+            auto store = PrefsStore::open(file, onDemand);
+            awaitTask(store->setUtf8("catalogue", value));
+            awaitTask(store->setInt("other catalogue", 42));
+            awaitTask(store->setUtf8("small", "kept"));
+        }
+        auto store = PrefsStore::open(file, onDemand);
+        QVERIFY(store->contains("catalogue"));
+        QCOMPARE(store->getUtf8("catalogue"), value);
+        QCOMPARE(store->getString("catalogue"), QString::fromUtf8(value));
+        QCOMPARE(awaitTask(store->readUtf8("catalogue")), value);
+        QCOMPARE(store->getInt("other catalogue"), 42); // integers are always mirrored
+        QCOMPARE(store->getUtf8("other catalogue"), std::nullopt);
+        QCOMPARE(store->getUtf8("small"), QByteArray("kept"));
+        // A change after opening is seen by every read.
+        awaitTask(store->setUtf8("catalogue", "[]"));
+        QCOMPARE(store->getUtf8("catalogue"), QByteArray("[]"));
+        QCOMPARE(awaitTask(store->readUtf8("catalogue")), QByteArray("[]"));
+        awaitTask(store->remove("catalogue"));
+        QVERIFY(!store->contains("catalogue"));
+        QCOMPARE(awaitTask(store->readUtf8("catalogue")), std::nullopt);
+    }
+
     void killedWriterLeavesAWholeValue() {
         const QString file = path("crash.sqlite");
         for (int attempt = 0; attempt < 3; ++attempt) {

@@ -65,9 +65,7 @@ private slots:
                             .arg(flag);
         };
     }
-    void cleanup() {
-        m_profile.reset();
-    }
+    void cleanup() { m_profile.reset(); }
 
     void featuredChoice_data() {
         QTest::addColumn<QByteArray>("movies");
@@ -77,6 +75,10 @@ private slots:
             << QStringList({"Movie 3", "Movie 1", "Movie 2"});
         QTest::newRow("text counts as zero")
             << list({movie(1, "abc"), movie(2, "5")}) << QStringList({"Movie 2", "Movie 1"});
+        QTest::newRow("spaces and signs as a number reads them")
+            << list({movie(1, " 30 "), movie(2, "+40"), movie(3, "-5"), movie(4, "\u00a020\u00a0"),
+                     movie(5, "1e3")})
+            << QStringList({"Movie 2", "Movie 1", "Movie 4", "Movie 5", "Movie 3"});
         QTest::newRow("seven give five")
             << list({movie(1, "1"), movie(2, "7"), movie(3, "3"), movie(4, "6"), movie(5, "2"), movie(6, "5"),
                      movie(7, "4")})

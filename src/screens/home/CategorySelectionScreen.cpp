@@ -16,12 +16,16 @@
 
 namespace {
 
-// "added" read as a decimal integer; missing or anything else counts as 0.
-qint64 addedValue(const std::optional<QString>& added) {
+// "added" read as a decimal integer; missing or anything else counts as 0. Read from the catalogue's
+// bytes: making a text of each of 120,000 values held the interface for tens of milliseconds.
+qint64 addedValue(std::optional<std::string_view> added) {
     if (!added)
         return 0;
     bool ok = false;
-    const qint64 value = added->toLongLong(&ok, 10);
+    const QByteArrayView bytes(added->data(), qsizetype(added->size()));
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    // Only a text with other characters (Unicode spaces around the digits) needs the text reading.
+    const qint64 value = ascii ? bytes.toLongLong(&ok, 10) : QString::fromUtf8(bytes).toLongLong(&ok, 10);
     return ok ? value : 0;
 }
 
@@ -88,7 +92,7 @@ QCoro::Task<> CategorySelectionScreen::_initializeFeaturedMovies() {
     std::vector<std::pair<qint64, qsizetype>> order;
     order.reserve(size_t(m_movies->size()));
     for (qsizetype i = 0; i < m_movies->size(); ++i)
-        order.emplace_back(addedValue(m_movies->added(i)), i);
+        order.emplace_back(addedValue(m_movies->addedUtf8(i)), i);
     const size_t count = std::min<size_t>(5, order.size());
     std::partial_sort(order.begin(), order.begin() + qsizetype(count), order.end(),
                       [](const auto& a, const auto& b) { return a.first > b.first; });

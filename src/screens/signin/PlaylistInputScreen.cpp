@@ -318,13 +318,16 @@ QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString passwor
     }
     // Parsed before they are cached: an answer that is not a catalogue never lands in the cache, where it
     // would fail every later sign-in until the catalogue refresh.
-    const auto decoder = std::make_shared<CatalogueDecoder>();
+    auto decoder = std::make_shared<CatalogueDecoder>();
     live = co_await decoder->decodeInBackground(CatalogueKind::Live, liveText);
     movies = co_await decoder->decodeInBackground(CatalogueKind::Movie, movieText);
     series = co_await decoder->decodeInBackground(CatalogueKind::Series, seriesText);
     // A load cancelled while its answers were decoded leaves nothing behind either.
     if (!self || load != m_loadNumber)
         co_return;
+    // The parser's buffers (about three times the largest body) go before the bodies are written, so
+    // they are not held beside the store's own copy of each body.
+    decoder.reset();
     PrefsStore& store = PrefsHelper::instance();
     co_await store.setUtf8(kCachedChannels, liveText);
     co_await store.setUtf8(kCachedMovies, movieText);
