@@ -128,6 +128,29 @@ private slots:
         snapshot("error-credentials");
     }
 
+    // While the version check runs the form cannot be seen, so none of it holds the keyboard: keys typed
+    // then go nowhere, and the cursor is in the user name field once the form shows.
+    void formTakesTheKeyboardOnceShown() {
+        FakeReply version{200, "{\"version\":\"3.6\"}"};
+        version.delay = 1500ms;
+        m_portal->onPath("/seller/version.php", version);
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        awaitTask(Startup::run(*m_engine));
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QTRY_VERIFY(screen());
+        QVERIFY(!screen()->entranceStarted());
+        QVERIFY(!item("usernameField")->isVisible());
+        QVERIFY(!input("usernameField")->hasActiveFocus());
+        type("early");
+        QTRY_VERIFY_WITH_TIMEOUT(screen()->entranceStarted(), 10000);
+        QTRY_VERIFY(input("usernameField")->hasActiveFocus());
+        QCOMPARE(screen()->username(), QString());
+        type("viewer");
+        QTest::keyClick(window(), Qt::Key_Tab);
+        QVERIFY(input("passwordField")->hasActiveFocus());
+        QCOMPARE(screen()->username(), QString("viewer"));
+    }
+
     void automaticSignInShowsTheLoadingCard() {
         {
             awaitTask(PrefsHelper::init());

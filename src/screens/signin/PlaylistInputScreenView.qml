@@ -96,6 +96,9 @@ Item {
             transform: Translate { y: form.height * 0.3 * (1 - view.slide) }
             // Not there until it has entered, nor under a notice: no focus, nothing for screen readers.
             visible: opacity > 0 && !view.noticeOpen
+            // The cursor goes to the user name when the form shows, not before: a field that holds the
+            // keyboard while nobody can see it takes the keys typed meanwhile, and Tab leads nowhere.
+            onVisibleChanged: if (visible && !passwordField.input.activeFocus) usernameField.input.forceActiveFocus()
 
             // Left column: the brand and the privacy note.
             Column {
@@ -223,7 +226,6 @@ Item {
                     label: "Username"
                     icon: "person"
                     text: view.screen.username
-                    input.focus: true
                     input.onTextEdited: view.screen.username = input.text
                     onAccepted: view.signInFromField()
                 }
