@@ -32,6 +32,12 @@ public:
     QString text() const override { return QStringLiteral("TimeoutException: ") + message(); }
 };
 
+// A request that was dropped on purpose (its RequestCanceller was used) before an answer came.
+class CancelledError : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
 // A body that cannot be decoded or parsed, or a value of the wrong JSON type.
 class FormatError : public AppError {
 public:

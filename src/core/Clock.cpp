@@ -1,8 +1,9 @@
 #include "Clock.h"
 
-#include <QCoroSignal>
-#include <QCoroTimer>
+#include <QMutex>
+#include <QTimer>
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 SystemClock& systemClock() {
@@ -10,6 +11,42 @@ SystemClock& systemClock() {
     return clock;
 }
 Clock* g_clock = nullptr;
+
+// Every sleeper that has not been resumed yet. A sleep still pending when the process ends (a time
+// limit, a hide timer) is never resumed; listed here, its frame stays reachable instead of being
+// reported as lost by the leak checker of checked builds. Never destroyed, so it outlives every sleep.
+struct PendingSleepers {
+    QMutex mutex;
+    std::unordered_set<void*> frames;
+};
+PendingSleepers& pendingSleepers() {
+    static auto* pending = new PendingSleepers;
+    return *pending;
+}
+void addPending(std::coroutine_handle<> sleeper) {
+    PendingSleepers& pending = pendingSleepers();
+    const QMutexLocker lock(&pending.mutex);
+    pending.frames.insert(sleeper.address());
+}
+void removePending(std::coroutine_handle<> sleeper) {
+    PendingSleepers& pending = pendingSleepers();
+    const QMutexLocker lock(&pending.mutex);
+    pending.frames.erase(sleeper.address());
+}
+
+struct SystemSleep {
+    std::chrono::milliseconds delay;
+    bool await_ready() const noexcept { return delay.count() <= 0; }
+    void await_suspend(std::coroutine_handle<> sleeper) {
+        addPending(sleeper);
+        // Resumed on the thread that sleeps, from its event loop.
+        QTimer::singleShot(delay, Qt::PreciseTimer, [sleeper] {
+            removePending(sleeper);
+            sleeper.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+};
 
 } // namespace
 
@@ -26,7 +63,7 @@ qint64 SystemClock::nowMs() const {
 }
 
 QCoro::Task<> SystemClock::sleep(std::chrono::milliseconds delay) {
-    co_await QCoro::sleepFor(delay);
+    co_await SystemSleep{delay};
 }
 
 ManualClock::ManualClock(qint64 startMs) : m_nowMs(startMs) {}
@@ -36,6 +73,7 @@ struct ManualClock::Awaiter {
     qint64 deadline;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> sleeper) {
+        addPending(sleeper);
         clock->m_waits.push_back({deadline, clock->m_order++, sleeper});
     }
     void await_resume() const noexcept {}
@@ -65,6 +103,7 @@ void ManualClock::advance(std::chrono::milliseconds by) {
         m_nowMs = std::max(m_nowMs, due->deadline);
         const std::coroutine_handle<> sleeper = due->sleeper;
         m_waits.erase(due);
+        removePending(sleeper);
         sleeper.resume();
     }
     m_nowMs = target;

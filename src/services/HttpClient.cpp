@@ -24,6 +24,13 @@ namespace {
 constexpr qsizetype kSpareBytes = 64;
 } // namespace
 
+void RequestCanceller::cancel() {
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    emit cancelled();
+}
+
 HttpClient::HttpClient(QObject* parent) : QObject(parent) {
     m_network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
@@ -61,7 +68,8 @@ bool isTransferError(QNetworkReply::NetworkError error) {
 } // namespace
 
 QCoro::Task<HttpResponse> HttpClient::get(QString url, std::optional<std::chrono::milliseconds> timeLimit,
-                                          Headers headers, qint64 sizeLimit) {
+                                          Headers headers, qint64 sizeLimit,
+                                          QPointer<RequestCanceller> canceller) {
     const QUrl target = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
     if (!target.isValid())
         throw NetworkError(QStringLiteral("Invalid URL: %1").arg(Logging::maskUrl(url)));
@@ -69,6 +77,9 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::optional<std::chrono
         throw NetworkError(
             QStringLiteral("Refused to connect to %1: only HTTPS, or HTTP to this computer, is allowed")
                 .arg(Logging::maskUrl(url)));
+
+    if (canceller && canceller->isCancelled())
+        throw CancelledError(QStringLiteral("Request cancelled"));
 
     QNetworkRequest request(target);
     for (const auto& [name, value] : headers)
@@ -97,6 +108,14 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::optional<std::chrono
     });
     connect(reply, &QNetworkReply::downloadProgress, reply,
             [stopIfTooLarge](qint64 received, qint64) { stopIfTooLarge(received); });
+    if (canceller) {
+        connect(canceller, &RequestCanceller::cancelled, reply, [reply] {
+            if (reply->isRunning()) {
+                reply->setProperty("cancelled", true);
+                reply->abort();
+            }
+        });
+    }
     if (timeLimit)
         abortAfter(reply, *timeLimit);
     if (!reply->isFinished())
@@ -104,6 +123,10 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::optional<std::chrono
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     HttpResponse response;
+    if (reply->property("cancelled").toBool()) {
+        reply->deleteLater();
+        throw CancelledError(QStringLiteral("Request cancelled"));
+    }
     const bool timedOut = reply->property("timedOut").toBool();
     if (timedOut) {
         reply->deleteLater();

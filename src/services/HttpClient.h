@@ -5,6 +5,7 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <optional>
@@ -29,10 +30,26 @@ inline constexpr qint64 kMetadata = qint64(4) << 20;      // movie metadata serv
 inline constexpr qint64 kVersionAnswer = qint64(1) << 20; // version service answer
 } // namespace ResponseLimit
 
+// Drops the requests started with it: each one still running is aborted at once (its connection is
+// closed) and its get() throws CancelledError. One canceller serves one operation a person can drop.
+class RequestCanceller : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+
+signals:
+    void cancelled();
+
+private:
+    bool m_cancelled = false;
+};
+
 // The app's one way to send a GET. Only HTTPS, or plain HTTP to this computer, is allowed (redirects
 // included); TLS errors are never ignored. Any answer with a status is a response; only a request that
 // got no answer, an answer cut off mid-body, or one larger than its size limit (or ran past its time
-// limit) throws NetworkError.
+// limit, or was cancelled) throws NetworkError.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +60,8 @@ public:
 
     QCoro::Task<HttpResponse> get(QString url,
                                   std::optional<std::chrono::milliseconds> timeLimit = std::nullopt,
-                                  Headers headers = {}, qint64 sizeLimit = ResponseLimit::kPortalAnswer);
+                                  Headers headers = {}, qint64 sizeLimit = ResponseLimit::kPortalAnswer,
+                                  QPointer<RequestCanceller> canceller = nullptr);
 
     // A redirect from `from` to `to` is followed only when `to` is an allowed URL and it does not move
     // from an HTTPS origin to this computer (a remote page must not reach local services).

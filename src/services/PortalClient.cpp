@@ -99,8 +99,9 @@ QString PortalClient::catchupUrl(const QString& user, const QString& password, q
            QStringLiteral("&duration=") + QString::number(minutes);
 }
 
-QCoro::Task<HttpResponse> PortalClient::fetch(QString url, qint64 sizeLimit) const {
-    co_return co_await m_http->get(url, std::nullopt, {}, sizeLimit);
+QCoro::Task<HttpResponse> PortalClient::fetch(QString url, qint64 sizeLimit,
+                                              QPointer<RequestCanceller> canceller) const {
+    co_return co_await m_http->get(url, std::nullopt, {}, sizeLimit, std::move(canceller));
 }
 
 bool PortalClient::isNotSignedInAnswer(const QByteArray& utf8Body) {

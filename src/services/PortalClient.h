@@ -41,8 +41,10 @@ public:
                        int minutes) const;
 
     // GET of a URL built above, refused past `sizeLimit` bytes (the stream lists take
-    // ResponseLimit::kCatalogue). The caller checks the status and reads the body text.
-    QCoro::Task<HttpResponse> fetch(QString url, qint64 sizeLimit = ResponseLimit::kPortalAnswer) const;
+    // ResponseLimit::kCatalogue). The caller checks the status and reads the body text. A canceller, when
+    // given, can drop the request while it runs.
+    QCoro::Task<HttpResponse> fetch(QString url, qint64 sizeLimit = ResponseLimit::kPortalAnswer,
+                                    QPointer<RequestCanceller> canceller = nullptr) const;
 
     // Whether a body where a list was expected is the portal's "not signed in" answer,
     // {"user_info":{"auth":0}}, which portals send with status 200 for a wrong password.

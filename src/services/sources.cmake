@@ -2,6 +2,8 @@
 list(APPEND VANTORA_SOURCES
     services/CatalogueDecoder.cpp
     services/CatalogueDecoder.h
+    services/GuideAnswer.cpp
+    services/GuideAnswer.h
     services/HttpClient.cpp
     services/HttpClient.h
     services/PortalClient.cpp

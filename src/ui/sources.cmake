@@ -22,4 +22,5 @@ list(APPEND VANTORA_SOURCES
 )
 list(APPEND VANTORA_QML_FILES
     ui/components/ProgressIndicatorBar.qml
+    ui/components/FocusRing.qml
 )

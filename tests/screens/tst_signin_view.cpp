@@ -30,6 +30,7 @@ class SignInViewTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<FakePortal> m_portal;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::chrono::milliseconds m_versionDelay{0};
 
     QQuickWindow* window() { return qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)); }
     PlaylistInputScreen* screen() { return qobject_cast<PlaylistInputScreen*>(Navigator::instance().top()); }
@@ -39,6 +40,7 @@ class SignInViewTest : public QObject {
     void startApp(QByteArray versionAnswer, std::chrono::milliseconds listDelay = 0ms, int listStatus = 401,
                   QByteArray listBody = "{}") {
         FakeReply version{200, versionAnswer};
+        version.delay = m_versionDelay;
         m_portal->onPath("/seller/version.php", version);
         FakeReply list{listStatus, listBody};
         list.delay = listDelay;
@@ -79,6 +81,7 @@ private slots:
         settings.versionServiceUrl = m_portal->baseUrl() + "seller/version.php";
         AppSettings::install(settings);
         AppControl::instance().quitAction = [] {};
+        m_versionDelay = 0ms;
     }
     void cleanup() {
         Clock::install(nullptr);
@@ -126,29 +129,6 @@ private slots:
         QCOMPARE(screen()->username(), QString("viewer"));
         QVERIFY(item("startStreamingButton")->isVisible());
         snapshot("error-credentials");
-    }
-
-    // While the version check runs the form cannot be seen, so none of it holds the keyboard: keys typed
-    // then go nowhere, and the cursor is in the user name field once the form shows.
-    void formTakesTheKeyboardOnceShown() {
-        FakeReply version{200, "{\"version\":\"3.6\"}"};
-        version.delay = 1500ms;
-        m_portal->onPath("/seller/version.php", version);
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        awaitTask(Startup::run(*m_engine));
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        QTRY_VERIFY(screen());
-        QVERIFY(!screen()->entranceStarted());
-        QVERIFY(!item("usernameField")->isVisible());
-        QVERIFY(!input("usernameField")->hasActiveFocus());
-        type("early");
-        QTRY_VERIFY_WITH_TIMEOUT(screen()->entranceStarted(), 10000);
-        QTRY_VERIFY(input("usernameField")->hasActiveFocus());
-        QCOMPARE(screen()->username(), QString());
-        type("viewer");
-        QTest::keyClick(window(), Qt::Key_Tab);
-        QVERIFY(input("passwordField")->hasActiveFocus());
-        QCOMPARE(screen()->username(), QString("viewer"));
     }
 
     void automaticSignInShowsTheLoadingCard() {
@@ -215,8 +195,8 @@ private slots:
         QCOMPARE(screen()->errorMessage(), message);
     }
 
-    // A stalled automatic sign-in offers "Cancel" after 10 s; it shows the form with the saved sign-in
-    // in its fields, and the stalled answer, when it comes, is neither used nor cached.
+    // A stalled automatic sign-in offers "Cancel" after 10 s; it drops the request (its connection
+    // closes), shows the form with the saved sign-in in its fields, and caches nothing.
     void cancelStalledSignIn() {
         ManualClock clock;
         Clock::install(&clock);
@@ -225,7 +205,8 @@ private slots:
             awaitTask(saveSignIn("viewer", "old-password"));
             PrefsHelper::resetForTests();
         }
-        startApp("{\"version\":\"3.6\"}", 2500ms, 200, "[]");
+        // The portal would take a minute to answer the live list.
+        startApp("{\"version\":\"3.6\"}", 60s, 200, "[]");
         QTRY_VERIFY(screen() && screen()->isLoading() && screen()->autoSignInPending());
         QTRY_COMPARE(m_portal->requests().size(), 2);
         QObject* cancel = window()->findChild<QObject*>("cancelLoadingButton");
@@ -237,8 +218,15 @@ private slots:
         QVERIFY(screen()->cancelOffered());
         QTRY_VERIFY(cancel->property("visible").toBool());
         QTRY_VERIFY(cancel->property("activeFocus").toBool());
+        QVERIFY(item("cancelFocusRing")->isVisible());
+        // The form behind the card is out of reach: Tab and Shift+Tab stay on "Cancel".
+        for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+            QTest::keyClick(window(), Qt::Key_Tab, modifiers);
+            QCOMPARE(window()->activeFocusItem(), qobject_cast<QQuickItem*>(cancel));
+        }
         snapshot("cancel-offered");
 
+        QSignalSpy disconnected(m_portal.get(), &FakePortal::clientDisconnected);
         QTest::keyClick(window(), Qt::Key_Return);
         QVERIFY(!screen()->isLoading());
         QVERIFY(screen()->entranceStarted());
@@ -247,14 +235,58 @@ private slots:
         QCOMPARE(input("passwordField")->property("text").toString(), QString("old-password"));
         QCOMPARE(screen()->errorMessage(), QString());
 
-        // The dropped request's answer arrives (2.5 s after it was sent) and changes nothing.
-        QTest::qWait(3000);
+        // The stalled request is aborted, not left running: the portal sees its connection close long
+        // before it would have answered, and no other list is asked for.
+        QTRY_VERIFY(disconnected.count() >= 1);
         QCOMPARE(m_portal->requests().size(), 2);
         QVERIFY(screen());
         QVERIFY(!screen()->isLoading());
-        QVERIFY(!PrefsHelper::instance().getUtf8("cached_channels"));
-        QVERIFY(!PrefsHelper::instance().getUtf8("cached_movies"));
+        QCOMPARE(screen()->errorMessage(), QString());
+        for (const char* key : {"cached_channels", "cached_movies", "cached_series"})
+            QVERIFY2(!PrefsHelper::instance().getUtf8(key), key);
         snapshot("cancelled");
+    }
+
+    // Tab and Shift+Tab walk the form in reading order; the form takes no focus, and no typing, while
+    // it cannot be seen (during the version check).
+    void tabOrder() {
+        m_versionDelay = 1500ms;
+        startApp("{\"version\":\"3.6\"}", 300ms);
+        QTRY_VERIFY(screen());
+        const QList<QQuickItem*> form{input("usernameField"), input("passwordField"), item("eyeButton"),
+                                      item("startStreamingButton")};
+        QVERIFY(!screen()->versionApproved());
+        QVERIFY2(!form.contains(window()->activeFocusItem()), "a hidden control holds the focus");
+        type("typed");
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(window(), Qt::Key_Tab);
+            QVERIFY2(!form.contains(window()->activeFocusItem()), "a hidden control took the focus");
+        }
+        type("blind");
+        QVERIFY(!screen()->versionApproved());
+        QTRY_VERIFY(screen()->entranceStarted());
+        QTRY_VERIFY(item("startStreamingButton")->isVisible());
+        QTRY_VERIFY(form[0]->hasActiveFocus());
+        QTRY_COMPARE(fade(), 1.0);
+        QCOMPARE(screen()->username(), QString());
+        QCOMPARE(screen()->password(), QString());
+        for (int step = 1; step <= form.size(); ++step) {
+            QTest::keyClick(window(), Qt::Key_Tab);
+            QCOMPARE(window()->activeFocusItem(), form[step % form.size()]);
+            if (form[step % form.size()] == item("eyeButton"))
+                snapshot("eye-focused");
+        }
+        for (int step = form.size() - 1; step >= 0; --step) {
+            QTest::keyClick(window(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(window()->activeFocusItem(), form[step]);
+        }
+        // Space on the focused eye button shows the password, as a click does.
+        QTest::keyClick(window(), Qt::Key_Tab);
+        QTest::keyClick(window(), Qt::Key_Tab);
+        QCOMPARE(window()->activeFocusItem(), item("eyeButton"));
+        const int hidden = form[1]->property("echoMode").toInt();
+        QTest::keyClick(window(), Qt::Key_Space);
+        QVERIFY(form[1]->property("echoMode").toInt() != hidden);
     }
 
     void notices_data() {
@@ -301,6 +333,14 @@ private slots:
             QTest::keyClick(window(), Qt::Key_Escape);
             QTRY_VERIFY(!screen()->downloadNoticeOpen());
             QVERIFY(screen()->updateNoticeOpen());
+        }
+        // Tab and Shift+Tab move among the notice's buttons and never reach the form beneath.
+        for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+            QTest::keyClick(window(), Qt::Key_Tab, modifiers);
+            for (const char* field : {"usernameField", "passwordField"})
+                QVERIFY(!input(field)->hasActiveFocus());
+            QVERIFY(!item("eyeButton")->hasActiveFocus());
+            QVERIFY(!item("startStreamingButton")->hasActiveFocus());
         }
     }
 };

@@ -311,6 +311,43 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(HttpClient::shared().get(server.baseUrl() + "x")));
     }
 
+    // A cancelled request ends at once, closes its connection and throws; one that has already been
+    // answered keeps its answer; a canceller used before the request sends nothing.
+    void cancelAbortsTheRequest() {
+        FakePortal server;
+        server.setHandler([](const FakeRequest& request) {
+            FakeReply reply{200, "late"};
+            if (request.path == "/slow")
+                reply.delay = std::chrono::seconds(60);
+            return reply;
+        });
+        RequestCanceller canceller;
+        auto answered = HttpClient::shared().get(server.baseUrl() + "fast", std::nullopt, {},
+                                                 ResponseLimit::kPortalAnswer, &canceller);
+        QCOMPARE(awaitTask(answered).body, QByteArray("late"));
+
+        QSignalSpy disconnected(&server, &FakePortal::clientDisconnected);
+        auto request = HttpClient::shared().get(server.baseUrl() + "slow", std::nullopt, {},
+                                                ResponseLimit::kPortalAnswer, &canceller);
+        QTRY_COMPARE(server.requestCount(), 2);
+        QVERIFY(!request.isReady());
+        QCOMPARE(disconnected.count(), 0);
+        canceller.cancel();
+        QTRY_VERIFY(request.isReady());
+        try {
+            awaitTask(request);
+            QFAIL("a cancelled request gave an answer");
+        } catch (const CancelledError& e) {
+            QCOMPARE(e.text(), QString("NetworkError: Request cancelled"));
+        }
+        QTRY_VERIFY(disconnected.count() >= 1);
+
+        QVERIFY_THROWS_EXCEPTION(
+            CancelledError, awaitTask(HttpClient::shared().get(server.baseUrl() + "fast", std::nullopt, {},
+                                                               ResponseLimit::kPortalAnswer, &canceller)));
+        QCOMPARE(server.requestCount(), 2);
+    }
+
     void timeLimitIsMeasuredOnTheClock() {
         ManualClock clock;
         Clock::install(&clock);

@@ -57,6 +57,7 @@ QString FakePortal::testAuthorityFile() {
 void FakePortal::start() {
     m_server.setHandler([this](const LoopbackHttpRequest& request) { return answer(request); });
     connect(&m_server, &LoopbackHttpServer::tlsHandshakeStarted, this, &FakePortal::tlsHandshakeStarted);
+    connect(&m_server, &LoopbackHttpServer::clientDisconnected, this, &FakePortal::clientDisconnected);
     if (!m_server.listen())
         qWarning("FakePortal: cannot listen on 127.0.0.1: %s", qPrintable(m_server.errorString()));
 }

@@ -87,6 +87,8 @@ signals:
     void requestReceived(const FakeRequest& request);
     // A client began the TLS handshake (HTTPS only).
     void tlsHandshakeStarted();
+    // A client's connection closed; a request given up by its client closes its connection.
+    void clientDisconnected();
 
 private:
     struct ServedFile {

@@ -202,6 +202,7 @@ public:
             m_file.reset();
             m_sending = false;
             deleteLater();
+            emit m_server->clientDisconnected();
         });
         readRequests();
     }

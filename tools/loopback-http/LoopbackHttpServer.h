@@ -90,6 +90,8 @@ public:
 signals:
     // A client began the TLS handshake (HTTPS only); whether it completes is up to the client.
     void tlsHandshakeStarted();
+    // A client's connection closed (by the client or after "Connection: close").
+    void clientDisconnected();
 
 private:
     friend class LoopbackHttpConnection;

@@ -14,6 +14,8 @@ Item {
     property string kindLabel
     property string kindIcon
     property bool showProgress: true
+    // The grid's current card while the grid has the keyboard: drawn with a focus ring.
+    property bool keyboardFocus: false
     // An image that failed before is not asked for again.
     readonly property bool iconFailed: streamIcon !== "" && ImageFailures.hasFailed(streamIcon)
     signal tapped()
@@ -26,7 +28,9 @@ Item {
         anchors.fill: parent
         radius: 14
         color: "#161B22"
-        border.color: mouse.containsMouse ? Theme.accent : Qt.rgba(1, 1, 1, 0.06)
+        border.width: card.keyboardFocus ? 3 : 1
+        border.color: card.keyboardFocus ? card.Material.accent
+                                         : mouse.containsMouse ? Theme.accent : Qt.rgba(1, 1, 1, 0.06)
         clip: true
 
         Item {

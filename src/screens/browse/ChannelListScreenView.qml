@@ -5,10 +5,36 @@ import QtQuick.Layouts
 import Vantora
 
 // The browsing screen: header bar, search field, category panel and the grid of cards.
+// Keyboard: Ctrl+F or "/" searches, arrows move through the grid and the categories, Enter or Space
+// opens or chooses, Escape clears the search and then goes back (the application root does the back).
 Rectangle {
     id: view
     required property var screen
     color: Theme.background
+
+    readonly property var shortcuts: [
+        ["Ctrl+F, /", "Search"], ["Arrow keys", "Move through the items and the categories"],
+        ["Enter, Space", "Open the item, choose the category"], ["Escape", "Clear the search, go back"],
+        ["Alt+Left", "Go back"], ["Tab, Shift+Tab", "Move between controls"], ["?, F1", "Keyboard shortcuts"]
+    ]
+
+    function focusSearch() {
+        search.forceActiveFocus(Qt.ShortcutFocusReason)
+        search.selectAll()
+    }
+
+    // Keys the focused control leaves unhandled; a "/" typed into the search field is text and never
+    // arrives here.
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Escape && event.modifiers === Qt.NoModifier && view.screen.searchText !== "") {
+            view.screen.clearSearch()
+            event.accepted = true
+        } else if ((event.key === Qt.Key_F && event.modifiers === Qt.ControlModifier)
+                   || (event.text === "/" && !search.activeFocus)) {
+            view.focusSearch()
+            event.accepted = true
+        }
+    }
 
     // Header bar.
     Rectangle {
@@ -24,6 +50,7 @@ Rectangle {
             ToolButton {
                 objectName: "backButton"
                 contentItem: Icon { name: "arrow_back"; size: 24 }
+                FocusRing { visible: parent.visualFocus }
                 onClicked: view.screen.goBack()
                 Accessible.role: Accessible.Button
                 Accessible.name: "Back"
@@ -51,6 +78,7 @@ Rectangle {
             ToolButton {
                 objectName: "refreshButton"
                 contentItem: Icon { name: "refresh"; size: 24 }
+                FocusRing { visible: parent.visualFocus }
                 onClicked: view.screen.refreshPlaylist()
                 ToolTip.visible: hovered
                 ToolTip.text: "Refresh Playlist"
@@ -110,6 +138,7 @@ Rectangle {
                     color: "white"
                     background: null
                     selectByMouse: true
+                    Keys.onDownPressed: grid.forceActiveFocus(Qt.TabFocusReason)
                     Accessible.role: Accessible.EditableText
                     Accessible.name: "Search " + view.screen.title.toLowerCase()
                 }
@@ -117,6 +146,7 @@ Rectangle {
                     objectName: "clearSearchButton"
                     visible: view.screen.searchText !== ""
                     contentItem: Icon { name: "clear"; size: 20; color: Theme.textSecondary }
+                    FocusRing { visible: parent.visualFocus }
                     onClicked: view.screen.clearSearch()
                     Accessible.role: Accessible.Button
                     Accessible.name: "Clear search"
@@ -131,10 +161,13 @@ Rectangle {
             spacing: 16
 
             CategoryPanel {
+                id: categoryPanel
                 Layout.preferredWidth: 320
                 Layout.fillHeight: true
                 visible: view.screen.categories.length > 0
                 screen: view.screen
+                onLeaveUp: view.focusSearch()
+                onLeaveRight: grid.forceActiveFocus(Qt.TabFocusReason)
             }
 
             GridView {
@@ -152,9 +185,50 @@ Rectangle {
                 // Cards scrolled out are kept for the cards scrolled in, not built again.
                 reuseItems: true
                 boundsBehavior: Flickable.StopAtBounds
+                // The arrows move the current card (the view scrolls to keep it in sight); an arrow that
+                // leads off the grid moves to the search field or the category panel. Arrows with a
+                // modifier (Alt+Left goes back) are left to the screens around.
+                focus: true
+                activeFocusOnTab: true
+                keyNavigationEnabled: false
+                Keys.onPressed: event => {
+                    if (event.modifiers !== Qt.NoModifier && event.modifiers !== Qt.KeypadModifier)
+                        return
+                    const before = grid.currentIndex
+                    switch (event.key) {
+                    case Qt.Key_Up:
+                        grid.moveCurrentIndexUp()
+                        if (grid.currentIndex === before)
+                            view.focusSearch()
+                        break
+                    case Qt.Key_Down: grid.moveCurrentIndexDown(); break
+                    case Qt.Key_Right: grid.moveCurrentIndexRight(); break
+                    case Qt.Key_Left:
+                        // From the first column the panel beside the grid comes next, not the row above.
+                        if (grid.currentIndex % grid.columns !== 0)
+                            grid.moveCurrentIndexLeft()
+                        else if (categoryPanel.visible)
+                            categoryPanel.takeFocus()
+                        break
+                    case Qt.Key_Return:
+                    case Qt.Key_Enter:
+                    case Qt.Key_Space: view.screen.openItem(grid.currentIndex); break
+                    default: return
+                    }
+                    // The view's own following lags behind fast key repeats while cards are still being
+                    // built; placing it directly keeps the current card in sight.
+                    if (grid.currentIndex !== before)
+                        grid.positionViewAtIndex(grid.currentIndex, GridView.Contain)
+                    event.accepted = true
+                }
+                Accessible.role: Accessible.List
+                Accessible.name: view.screen.title
                 Connections {
                     target: grid.model
-                    function onRowsReplaced() { grid.positionViewAtBeginning() }
+                    function onRowsReplaced() {
+                        grid.currentIndex = grid.count > 0 ? 0 : -1
+                        grid.positionViewAtBeginning()
+                    }
                 }
                 ScrollBar.vertical: ScrollBar {}
                 delegate: ChannelCard {
@@ -163,6 +237,7 @@ Rectangle {
                     kindLabel: view.screen.kindLabel
                     kindIcon: view.screen.kindIcon
                     showProgress: view.screen.catalogueKind !== "live"
+                    keyboardFocus: GridView.isCurrentItem && grid.activeFocus
                     onTapped: view.screen.openItem(index)
                 }
             }

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 #include "core/JsonText.h"
+#include "services/GuideAnswer.h"
 
 DetailedEpgListing DetailedEpgListing::fromJson(simdjson::dom::element object) {
     simdjson::dom::object fields;
@@ -50,33 +51,12 @@ DetailedEpgListing DetailedEpgListing::fromJson(simdjson::dom::element object) {
 }
 
 QList<DetailedEpgListing> DetailedEpgListing::listFromResponse(QByteArrayView body) {
-    simdjson::dom::parser parser;
-    simdjson::dom::element document;
-    if (const auto error = parser.parse(body.data(), size_t(body.size()), true).get(document))
-        throw FormatError(QStringLiteral("The programme table is not valid JSON: %1")
-                              .arg(QLatin1String(simdjson::error_message(error))));
-    simdjson::dom::object top;
-    if (document.get(top) != simdjson::SUCCESS)
-        throw FormatError(QStringLiteral("The programme table is not a JSON object"));
-    std::optional<simdjson::dom::element> listings;
-    for (const auto field : top)
-        if (field.key == "epg_listings")
-            listings = field.value;
-    if (!listings || listings->is_null())
-        throw AppError(QStringLiteral("No EPG data available"));
-    simdjson::dom::array elements;
-    if (listings->get(elements) != simdjson::SUCCESS)
-        throw FormatError(QStringLiteral("\"epg_listings\" is not a list"));
     QList<DetailedEpgListing> result;
-    int index = 0;
-    for (const auto element : elements) {
-        try {
-            result.append(fromJson(element));
-        } catch (const FormatError& e) {
-            throw FormatError(QStringLiteral("Listing %1: %2").arg(index).arg(e.message()));
-        }
-        ++index;
-    }
+    const auto read =
+        GuideAnswer::forEachListing(body, QStringLiteral("The programme table"),
+                                    [&](simdjson::dom::element e) { result.append(fromJson(e)); });
+    if (read != GuideAnswer::Listings::Read)
+        throw AppError(QStringLiteral("No EPG data available"));
     return result;
 }
 

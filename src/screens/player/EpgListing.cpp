@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/DateFormat.h"
 #include "core/JsonText.h"
+#include "services/GuideAnswer.h"
 #include "ui/DurationText.h"
 
 EpgListing EpgListing::fromJson(simdjson::dom::element object) {
@@ -35,33 +36,13 @@ EpgListing EpgListing::fromJson(simdjson::dom::element object) {
 }
 
 std::optional<QList<EpgListing>> EpgListing::listFromResponse(QByteArrayView body) {
-    simdjson::dom::parser parser;
-    simdjson::dom::element document;
-    if (const auto error = parser.parse(body.data(), size_t(body.size()), true).get(document))
-        throw FormatError(QStringLiteral("The guide is not valid JSON: %1")
-                              .arg(QLatin1String(simdjson::error_message(error))));
-    simdjson::dom::object top;
-    if (document.get(top) != simdjson::SUCCESS)
-        throw FormatError(QStringLiteral("The guide is not a JSON object"));
-    std::optional<simdjson::dom::element> listings;
-    for (const auto field : top)
-        if (field.key == "epg_listings")
-            listings = field.value;
-    if (!listings)
-        return std::nullopt;
-    simdjson::dom::array elements;
-    if (listings->get(elements) != simdjson::SUCCESS)
-        throw FormatError(QStringLiteral("\"epg_listings\" is not a list"));
     QList<EpgListing> result;
-    int index = 0;
-    for (const auto element : elements) {
-        try {
-            result.append(fromJson(element));
-        } catch (const FormatError& e) {
-            throw FormatError(QStringLiteral("Listing %1: %2").arg(index).arg(e.message()));
-        }
-        ++index;
-    }
+    const auto read = GuideAnswer::forEachListing(
+        body, QStringLiteral("The guide"), [&](simdjson::dom::element e) { result.append(fromJson(e)); });
+    if (read == GuideAnswer::Listings::Missing)
+        return std::nullopt;
+    if (read == GuideAnswer::Listings::Null)
+        throw FormatError(QStringLiteral("\"epg_listings\" is not a list"));
     return result;
 }
 

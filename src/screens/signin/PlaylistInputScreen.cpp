@@ -227,6 +227,9 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
     m_errorMessage.clear();
     m_cancelOffered = false;
     const quint64 load = ++m_loadNumber;
+    // Held by this load too, so it outlives a cancel that drops the member.
+    const auto canceller = std::make_shared<RequestCanceller>();
+    m_loadCanceller = canceller;
     rebuild();
     offerCancelAfterStall(load);
 
@@ -241,7 +244,7 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
         if (!store.contains(kCachedChannels) || !store.contains(kCachedMovies) ||
             !store.contains(kCachedSeries)) {
             line(QStringLiteral("Loading playlist from server"));
-            co_await fetchCatalogues(user, password, live, movies, series, refused, load);
+            co_await fetchCatalogues(user, password, live, movies, series, refused, load, canceller.get());
             if (!self || load != m_loadNumber)
                 co_return;
         } else {
@@ -267,6 +270,7 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
     if (!self || load != m_loadNumber)
         co_return;
     m_cancelOffered = false;
+    m_loadCanceller.reset();
 
     if (refused || failure) {
         m_errorMessage = refused ? QStringLiteral("Failed to load playlist data. Check your credentials.")
@@ -282,17 +286,20 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
 
 QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString password, CatalogueRef& live,
                                                    CatalogueRef& movies, CatalogueRef& series, bool& refused,
-                                                   quint64 load) {
+                                                   quint64 load, QPointer<RequestCanceller> canceller) {
     QPointer<PlaylistInputScreen> self = this;
     const PortalClient portal;
     const qint64 limit = ResponseLimit::kCatalogue;
-    const HttpResponse liveResponse = co_await portal.fetch(portal.liveStreamsUrl(user, password), limit);
+    const HttpResponse liveResponse =
+        co_await portal.fetch(portal.liveStreamsUrl(user, password), limit, canceller);
     if (!self || load != m_loadNumber)
         co_return;
-    const HttpResponse movieResponse = co_await portal.fetch(portal.movieStreamsUrl(user, password), limit);
+    const HttpResponse movieResponse =
+        co_await portal.fetch(portal.movieStreamsUrl(user, password), limit, canceller);
     if (!self || load != m_loadNumber)
         co_return;
-    const HttpResponse seriesResponse = co_await portal.fetch(portal.seriesListUrl(user, password), limit);
+    const HttpResponse seriesResponse =
+        co_await portal.fetch(portal.seriesListUrl(user, password), limit, canceller);
     // A cancelled load leaves nothing behind: no cache written from its answers.
     if (!self || load != m_loadNumber)
         co_return;
@@ -315,6 +322,9 @@ QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString passwor
     live = co_await decoder->decodeInBackground(CatalogueKind::Live, liveText);
     movies = co_await decoder->decodeInBackground(CatalogueKind::Movie, movieText);
     series = co_await decoder->decodeInBackground(CatalogueKind::Series, seriesText);
+    // A load cancelled while its answers were decoded leaves nothing behind either.
+    if (!self || load != m_loadNumber)
+        co_return;
     PrefsStore& store = PrefsHelper::instance();
     co_await store.setUtf8(kCachedChannels, liveText);
     co_await store.setUtf8(kCachedMovies, movieText);
@@ -379,6 +389,11 @@ void PlaylistInputScreen::cancelLoading() {
     m_isLoading = false;
     m_cancelOffered = false;
     m_autoSignInPending = false;
+    // The load's requests end here: their connections close and their answers are never read. The
+    // load number moved first, so the load's own steps, resumed by the abort, change nothing.
+    const std::shared_ptr<RequestCanceller> canceller = std::move(m_loadCanceller);
+    if (canceller)
+        canceller->cancel();
     rebuild();
     startEntrance();
 }

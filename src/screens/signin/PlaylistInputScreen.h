@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/Catalogue.h"
+#include "services/HttpClient.h"
 #include "ui/Screen.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 // The sign-in screen: checks the app version, signs in with a saved sign-in or the typed one, loads
 // the three catalogues (from the cache or the portal) and hands them to the home screen.
@@ -89,7 +92,8 @@ private:
     void _showDownloadDialog(const QString& downloadLink);
     void _showTechnicalIssuesDialog();
     QCoro::Task<> fetchCatalogues(QString user, QString password, CatalogueRef& live, CatalogueRef& movies,
-                                  CatalogueRef& series, bool& refused, quint64 load);
+                                  CatalogueRef& series, bool& refused, quint64 load,
+                                  QPointer<RequestCanceller> canceller);
     QCoro::Task<> offerCancelAfterStall(quint64 load);
 
     bool m_isLoading = false;
@@ -108,4 +112,6 @@ private:
     bool m_cancelOffered = false;
     // Counts loads; a load whose number is no longer current was cancelled and changes nothing.
     quint64 m_loadNumber = 0;
+    // Aborts the requests of the current load when it is cancelled.
+    std::shared_ptr<RequestCanceller> m_loadCanceller;
 };

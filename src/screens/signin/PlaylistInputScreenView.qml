@@ -56,9 +56,15 @@ Item {
         text: "Cancel"
         flat: true
         font.pixelSize: 16
+        horizontalPadding: 28
         onClicked: view.screen.cancelLoading()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
+        // It takes the focus when it appears, so Enter cancels: the ring shows where Enter goes.
+        FocusRing {
+            objectName: "cancelFocusRing"
+            visible: cancelButton.activeFocus
+        }
         Accessible.role: Accessible.Button
         Accessible.name: text
         Accessible.onPressAction: clicked()
@@ -96,9 +102,6 @@ Item {
             transform: Translate { y: form.height * 0.3 * (1 - view.slide) }
             // Not there until it has entered, nor under a notice: no focus, nothing for screen readers.
             visible: opacity > 0 && !view.noticeOpen
-            // The cursor goes to the user name when the form shows, not before: a field that holds the
-            // keyboard while nobody can see it takes the keys typed meanwhile, and Tab leads nowhere.
-            onVisibleChanged: if (visible && !passwordField.input.activeFocus) usernameField.input.forceActiveFocus()
 
             // Left column: the brand and the privacy note.
             Column {
@@ -226,6 +229,9 @@ Item {
                     label: "Username"
                     icon: "person"
                     text: view.screen.username
+                    // The cursor waits here whenever the form can be seen, and never while it is hidden
+                    // (keys typed during the version check or under a notice must not land in it).
+                    input.focus: form.visible
                     input.onTextEdited: view.screen.username = input.text
                     onAccepted: view.signInFromField()
                 }
