@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "AppSettings.h"
+#include "QuitSignals.h"
 #include "core/AppError.h"
 #include "core/Logging.h"
 #include "core/PrefsHelper.h"
@@ -15,8 +16,10 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSqlDatabase>
@@ -43,6 +46,18 @@ void showStartupError(QQmlApplicationEngine& engine, const QString& message) {
 }
 
 } // namespace
+
+void prepareProcess() {
+    Logging::install();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+
+void prepareApplication() {
+    registerPlatformServices();
+    QuitSignals::install();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+}
 
 void registerPlatformServices() {
     registerService("package information", [] {

@@ -8,6 +8,14 @@ class QQmlApplicationEngine;
 // The start-up order of the app, kept apart from main() so it reads as the steps it is.
 namespace Startup {
 
+// Before the application object exists: console lines go through the masking rule, and windows
+// render through OpenGL (the player needs it, and it must be chosen before any window exists).
+void prepareProcess();
+
+// Once the application object exists: the platform services below, the quit signals, the English
+// (United States) locale and the Material style. main() and the end-to-end test both start this way.
+void prepareApplication();
+
 // Makes ready what the app relies on before anything else runs: package information, the data and
 // config folders, the SQLite back end of the preferences store, and the desktop's screen-saver
 // inhibit service. A failure writes one console line naming the service and start-up goes on.

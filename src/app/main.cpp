@@ -1,26 +1,15 @@
-#include "QuitSignals.h"
 #include "Startup.h"
-#include "core/Logging.h"
 
 #include <QGuiApplication>
-#include <QLocale>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
-#include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
-#include <clocale>
 
 Q_IMPORT_QML_PLUGIN(VantoraPlugin)
 
 int main(int argc, char* argv[]) {
-    Logging::install();
-    // The player renders through OpenGL; this must be chosen before any window exists.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    Startup::prepareProcess();
     QGuiApplication app(argc, argv);
-    Startup::registerPlatformServices();
-    QuitSignals::install();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    Startup::prepareApplication();
 
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::quit, &app, &QGuiApplication::quit);

@@ -54,6 +54,17 @@ AppSettings AppSettings::load(const QString& iniPath) {
         s.metadataApiKey = ini.value(QStringLiteral("metadata_api_key")).toString().trimmed();
     if (ini.contains(QStringLiteral("stream_ca_file")))
         s.streamCaFile = ini.value(QStringLiteral("stream_ca_file")).toString().trimmed();
+    if (ini.contains(QStringLiteral("protection_key_store"))) {
+        const QString place = ini.value(QStringLiteral("protection_key_store")).toString().trimmed();
+        if (place == QLatin1String("key-file"))
+            s.protectionKeyStore = KeyStore::KeyFile;
+        else if (place == QLatin1String("credential-store"))
+            s.protectionKeyStore = KeyStore::CredentialStore;
+        else
+            qInfo().noquote() << QStringLiteral("Setting protection_key_store in %1 ignored: %2 is neither "
+                                                "credential-store nor key-file")
+                                     .arg(ini.fileName(), place);
+    }
     Logging::registerSecret(s.metadataApiKey);
     return s;
 }

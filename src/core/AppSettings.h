@@ -16,6 +16,11 @@ struct AppSettings {
     // Certificate authorities (a PEM file) the player trusts for HTTPS streams instead of the system's;
     // empty: the system's.
     QString streamCaFile;
+    // Where the key that seals the saved sign-in lives: the OS credential store (a key file while it
+    // does not answer), or always the key file, for profiles run where nobody could answer a
+    // credential-store prompt (the demo profile of ./run). Set by protection_key_store = key-file.
+    enum class KeyStore { CredentialStore, KeyFile };
+    KeyStore protectionKeyStore = KeyStore::CredentialStore;
     QString appVersion; // fixed at build time, never overridden
 
     static AppSettings builtIn();

@@ -98,6 +98,19 @@ void writeKeyFile(const QString& path, const QByteArray& key) {
         throw AppError(QStringLiteral("Could not write the key file %1: %2").arg(path, file.errorString()));
 }
 
+void dropDamagedKeyFile(const QString& path) {
+    qInfo().noquote() << QStringLiteral("The key file %1 is damaged; replacing it with a new key "
+                                        "(saved sign-in details must be entered again)")
+                             .arg(path);
+    QFile::remove(path);
+}
+
+QByteArray newKey() {
+    QByteArray key(kKeyBytes, Qt::Uninitialized);
+    crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(key.data()));
+    return key;
+}
+
 } // namespace
 
 ProtectedValues::ProtectedValues(QByteArray key) : m_key(std::move(key)) {
@@ -119,7 +132,8 @@ QString ProtectedValues::keyFilePath(const QString& storeFilePath) {
 }
 
 QCoro::Task<ProtectedValues> ProtectedValues::forStore(QString storeFilePath,
-                                                       std::chrono::milliseconds keychainTimeLimit) {
+                                                       std::chrono::milliseconds keychainTimeLimit,
+                                                       KeySource place) {
     ensureSodium();
     const QString account = keychainKey(storeFilePath);
     const QString keyFile = keyFilePath(storeFilePath);
@@ -130,6 +144,16 @@ QCoro::Task<ProtectedValues> ProtectedValues::forStore(QString storeFilePath,
     };
 
     const KeyFileContents file = readKeyFile(keyFile);
+    if (place == KeySource::KeyFile) {
+        if (file.state == KeyFileContents::State::Usable)
+            co_return withSource(file.key, KeySource::KeyFile);
+        if (file.state == KeyFileContents::State::Damaged)
+            dropDamagedKeyFile(keyFile);
+        const QByteArray key = newKey();
+        writeKeyFile(keyFile, key);
+        co_return withSource(key, KeySource::KeyFile);
+    }
+
     const KeychainAnswer answer = co_await readFromKeychain(account, keychainTimeLimit);
 
     // One key at a time: a key file exists only because the credential store was away when a key was
@@ -146,12 +170,8 @@ QCoro::Task<ProtectedValues> ProtectedValues::forStore(QString storeFilePath,
         }
         co_return withSource(file.key, KeySource::KeyFile);
     }
-    if (file.state == KeyFileContents::State::Damaged) {
-        qInfo().noquote() << QStringLiteral("The key file %1 is damaged; replacing it with a new key "
-                                            "(saved sign-in details must be entered again)")
-                                 .arg(keyFile);
-        QFile::remove(keyFile);
-    }
+    if (file.state == KeyFileContents::State::Damaged)
+        dropDamagedKeyFile(keyFile);
 
     if (answer.found) {
         if (answer.data.size() == kKeyBytes)
@@ -160,8 +180,7 @@ QCoro::Task<ProtectedValues> ProtectedValues::forStore(QString storeFilePath,
                              "a new key (saved sign-in details must be entered again)";
     }
 
-    QByteArray key(kKeyBytes, Qt::Uninitialized);
-    crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(key.data()));
+    const QByteArray key = newKey();
     if (answer.answered && co_await writeToKeychain(account, key, keychainTimeLimit))
         co_return withSource(key, KeySource::CredentialStore);
     writeKeyFile(keyFile, key);

@@ -16,17 +16,20 @@ public:
 
     explicit ProtectedValues(QByteArray key); // crypto_secretbox_KEYBYTES bytes
 
+    enum class KeySource { CredentialStore, KeyFile };
+
     // Loads the key for the store at `storeFilePath`, creating it on first use. A key file wins over the
     // credential store and moves into it when the store answers; a key that cannot be used is replaced.
+    // With `place` KeyFile the credential store is never contacted: the key stays in the key file.
     static QCoro::Task<ProtectedValues> forStore(QString storeFilePath,
-                                                 std::chrono::milliseconds keychainTimeLimit);
+                                                 std::chrono::milliseconds keychainTimeLimit,
+                                                 KeySource place = KeySource::CredentialStore);
 
     static bool isSealed(const QString& stored);
     QString seal(const QString& plainText) const;
     // The plain text, or nothing when the value was sealed under another key or was tampered with.
     std::optional<QString> open(const QString& stored) const;
 
-    enum class KeySource { CredentialStore, KeyFile };
     KeySource keySource() const { return m_source; }
 
     // Names under which the key is kept, shared by the app and its tests.

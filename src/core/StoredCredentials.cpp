@@ -1,5 +1,6 @@
 #include "StoredCredentials.h"
 
+#include "AppSettings.h"
 #include "Logging.h"
 #include "PrefsHelper.h"
 #include "ProtectedValues.h"
@@ -25,8 +26,11 @@ LoadedKey& loadedKey() {
 QCoro::Task<const ProtectedValues*> protection(PrefsStore& store) {
     LoadedKey& key = loadedKey();
     if (!key.values || key.storePath != store.filePath()) {
+        const auto place = AppSettings::current().protectionKeyStore == AppSettings::KeyStore::KeyFile
+                               ? ProtectedValues::KeySource::KeyFile
+                               : ProtectedValues::KeySource::CredentialStore;
         ProtectedValues values = co_await ProtectedValues::forStore(
-            store.filePath(), StoredCredentials::kCredentialStoreTimeLimit);
+            store.filePath(), StoredCredentials::kCredentialStoreTimeLimit, place);
         key.storePath = store.filePath();
         key.values = std::move(values);
     }

@@ -414,8 +414,9 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             break;
         case kTimePos:
             if (isDouble) {
-                m_position = number;
-                emit positionChanged(number);
+                // A relative seek back past the start reports its target, below 0, until it has landed.
+                m_position = qMax(0.0, number);
+                emit positionChanged(m_position);
             }
             break;
         case kCacheTime:
@@ -668,13 +669,12 @@ void MpvPlayer::seek(double seconds) {
     mpv_command_async(m_handle.get(), 0, command);
 }
 
-qint64 MpvPlayer::relativeSeekTarget(qint64 positionMs, int seconds, qint64 durationMs) {
-    return qBound(qint64(0), positionMs + qint64(seconds) * 1000, qMax(qint64(0), durationMs));
-}
-
 void MpvPlayer::seekRelative(int seconds) {
-    const auto toMs = [](double s) { return std::isfinite(s) ? qint64(s * 1000.0) : qint64(0); };
-    seek(double(relativeSeekTarget(toMs(m_position), seconds, toMs(m_duration))) / 1000.0);
+    // The engine counts from the target of a seek still under way, so quick presses add up even before
+    // the new position is reported; it stops at the start, and keep-open holds the end.
+    const QByteArray delta = QByteArray::number(seconds);
+    const char* command[] = {"seek", delta.constData(), "relative+exact", nullptr};
+    mpv_command_async(m_handle.get(), 0, command);
 }
 
 void MpvPlayer::stop() {

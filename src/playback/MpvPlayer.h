@@ -88,9 +88,9 @@ public:
     Q_INVOKABLE void playOrPause();
     // Absolute seek, in seconds.
     Q_INVOKABLE void seek(double seconds);
-    // Seek by `seconds` from the current position, kept between the start and the end.
+    // Seek by `seconds` from the current position, or from where a seek under way is going, kept
+    // between the start and the end.
     Q_INVOKABLE void seekRelative(int seconds);
-    static qint64 relativeSeekTarget(qint64 positionMs, int seconds, qint64 durationMs);
     Q_INVOKABLE void stop();
     Q_INVOKABLE void setSpeed(double factor);
     // 0 to 100.

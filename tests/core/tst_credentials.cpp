@@ -287,6 +287,57 @@ private slots:
         expectKeySource();
     }
 
+    // The key-file setting (the demo profile's) keeps the key in the key file and never contacts the
+    // credential store, even when one answers and holds an older key; without it the store is used.
+    void keyFileSettingLeavesTheCredentialStoreAlone_data() {
+        QTest::addColumn<bool>("keyFileSetting");
+        QTest::newRow("key-file setting") << true;
+        QTest::newRow("no setting") << false;
+    }
+    void keyFileSettingLeavesTheCredentialStoreAlone() {
+        QFETCH(bool, keyFileSetting);
+        AppSettings settings = AppSettings::current();
+        if (keyFileSetting)
+            settings.protectionKeyStore = AppSettings::KeyStore::KeyFile;
+        AppSettings::install(settings);
+        const QString account = ProtectedValues::keychainKey(storeFile());
+        const QString keyFile = ProtectedValues::keyFilePath(storeFile());
+        const QByteArray older = randomKey();
+        if (credentialStoreExpected())
+            QVERIFY(setCredentialStoreEntry(account, older));
+
+        LogCapture console;
+        awaitTask(saveSignIn("user", "Key-Place-8"));
+        StoredCredentials::resetForTests();
+        QCOMPARE(awaitTask(StoredCredentials::read()).password, QString("Key-Place-8"));
+
+        const bool storeUsed = credentialStoreExpected() && !keyFileSetting;
+        QCOMPARE(QFile::exists(keyFile), !storeUsed);
+        if (QFile::exists(keyFile))
+            QCOMPARE(QFile::permissions(keyFile) & ~(QFile::ReadUser | QFile::WriteUser),
+                     QFile::ReadOwner | QFile::WriteOwner);
+        if (keyFileSetting) {
+            // Not even asked: no "did not answer" or "unavailable" line when there is no store either.
+            QVERIFY2(!console.joined().contains("Credential store"), qPrintable(console.joined()));
+            if (credentialStoreExpected())
+                QCOMPARE(credentialStoreEntry(account), std::optional<QByteArray>(older));
+        } else if (storeUsed) {
+            // The key the store already held is the one in use.
+            QCOMPARE(credentialStoreEntry(account), std::optional<QByteArray>(older));
+        }
+    }
+
+    void keyFileSettingWithoutAnEntryCreatesNone() {
+        if (!credentialStoreExpected())
+            QSKIP("needs the credential store");
+        AppSettings settings = AppSettings::current();
+        settings.protectionKeyStore = AppSettings::KeyStore::KeyFile;
+        AppSettings::install(settings);
+        awaitTask(saveSignIn("user", "Key-Place-9"));
+        QVERIFY(QFile::exists(ProtectedValues::keyFilePath(storeFile())));
+        QCOMPARE(credentialStoreEntry(ProtectedValues::keychainKey(storeFile())), std::nullopt);
+    }
+
     // A key file left from a time the credential store was away holds the live key, even when the store
     // has an older one: it moves into the store and the values sealed under it still open.
     void keyFileMovesIntoTheCredentialStore() {

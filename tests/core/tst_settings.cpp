@@ -58,6 +58,27 @@ private slots:
         }
     }
 
+    void protectionKeyStore_data() {
+        QTest::addColumn<QString>("value"); // empty: no such line
+        QTest::addColumn<bool>("keyFile");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("absent") << "" << false << false;
+        QTest::newRow("key file") << "key-file" << true << false;
+        QTest::newRow("credential store") << "credential-store" << false << false;
+        QTest::newRow("unknown") << "clear-text" << false << true;
+    }
+    void protectionKeyStore() {
+        QFETCH(QString, value);
+        QFETCH(bool, keyFile);
+        QFETCH(bool, reported);
+        LogCapture console;
+        const AppSettings s = AppSettings::load(
+            writeIni(value.isEmpty() ? QList<std::pair<QString, QString>>{}
+                                     : QList<std::pair<QString, QString>>{{"protection_key_store", value}}));
+        QCOMPARE(s.protectionKeyStore == AppSettings::KeyStore::KeyFile, keyFile);
+        QCOMPARE(console.contains("Setting protection_key_store in"), reported);
+    }
+
     void apiKeyIsNeverPrinted() {
         LogCapture console;
         const AppSettings s =

@@ -154,6 +154,51 @@ private slots:
         QVERIFY(!browse()->property("title").toString().isEmpty());
         key(Qt::Key_Left, Qt::AltModifier);
         QTRY_VERIFY(home());
+
+        // The account button answers Enter, as every button does.
+        int accountPages = 0;
+        Openers::table().accountPage = [&] { ++accountPages; };
+        QVERIFY(focusByTab("accountButton"));
+        key(Qt::Key_Return);
+        QCOMPARE(accountPages, 1);
+        Openers::table().accountPage = nullptr;
+    }
+
+    // The resume prompt opens on "RESUME": Enter resumes; Tab and Enter start over.
+    void resumePromptKeys_data() {
+        QTest::addColumn<bool>("startOver");
+        QTest::newRow("resume") << false;
+        QTest::newRow("start over") << true;
+    }
+    void resumePromptKeys() {
+        QFETCH(bool, startOver);
+        QVERIFY(home());
+        home()->navTapped(2);
+        QVERIFY(browse());
+        QTRY_VERIFY(!browse()->isLoading());
+        std::optional<qint64> startMs;
+        Openers::table().player = [&](const Channel& item, std::optional<qint64> start, bool) {
+            m_opened << item.name;
+            startMs = start;
+        };
+        m_opened.clear();
+        browse()->openItem(0);
+        QTRY_VERIFY(window()->findChild<QObject*>("movieResumeDialog")->property("opened").toBool());
+        QTRY_COMPARE(window()->activeFocusItem()->objectName(), QString("resumeButton"));
+        snapshot("resume-prompt");
+        if (startOver) {
+            key(Qt::Key_Tab);
+            QCOMPARE(window()->activeFocusItem()->objectName(), QString("startOverButton"));
+        }
+        key(Qt::Key_Return);
+        QCOMPARE(m_opened, QList<QString>{"Crimson Road"});
+        QCOMPARE(startMs, std::optional<qint64>(startOver ? 0 : 2700000));
+        QVERIFY(!browse()->resumePromptOpen());
+        Openers::table().player = [this](const Channel& item, std::optional<qint64>, bool) {
+            m_opened << item.name;
+        };
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(home());
     }
 
     // "?" or F1 lists the keys of the screen on top; Escape closes the list and stays on the screen.

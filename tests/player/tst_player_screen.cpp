@@ -746,25 +746,6 @@ private slots:
         QCOMPARE(VideoPlayerScreen::subtitleLabel(track, index), label);
     }
 
-    void relativeSeekIsClamped_data() {
-        QTest::addColumn<qint64>("positionMs");
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<qint64>("durationMs");
-        QTest::addColumn<qint64>("targetMs");
-        QTest::newRow("back 10 at 0:04") << qint64(4'000) << -10 << qint64(120'000) << qint64(0);
-        QTest::newRow("forward 10 three seconds before the end") << qint64(117'000) << 10 << qint64(120'000) << qint64(120'000);
-        QTest::newRow("forward 10 in the middle") << qint64(50'500) << 10 << qint64(120'000) << qint64(60'500);
-        QTest::newRow("back 10 in the middle") << qint64(50'500) << -10 << qint64(120'000) << qint64(40'500);
-        QTest::newRow("no duration yet") << qint64(0) << 10 << qint64(0) << qint64(0);
-    }
-    void relativeSeekIsClamped() {
-        QFETCH(qint64, positionMs);
-        QFETCH(int, seconds);
-        QFETCH(qint64, durationMs);
-        QFETCH(qint64, targetMs);
-        QCOMPARE(MpvPlayer::relativeSeekTarget(positionMs, seconds, durationMs), targetMs);
-    }
-
     void aspectRatioOfThePicture_data() {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<double>("ratio");

@@ -348,8 +348,19 @@ private slots:
         QTRY_VERIFY(qAbs(player->position() - (before + 10)) < 1.0);
         key(Qt::Key_Left);
         QTRY_VERIFY(qAbs(player->position() - before) < 1.0);
-        key(Qt::Key_Left);
-        QTRY_VERIFY(qAbs(player->position() - qMax(0.0, before - 10)) < 1.0);
+        // Quick presses add up: the engine has reported nothing between them.
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        QTRY_VERIFY2(qAbs(player->position() - (before + 30)) < 1.0,
+                     qPrintable(QString::number(player->position())));
+        // Quickly back past the start stops at the start.
+        for (int i = 0; i < 4; ++i)
+            key(Qt::Key_Left);
+        QTRY_VERIFY2(player->position() < 0.5, qPrintable(QString::number(player->position())));
+        QVERIFY(player->position() >= 0);
+        key(Qt::Key_Right);
+        QTRY_VERIFY2(qAbs(player->position() - 10) < 1.0, qPrintable(QString::number(player->position())));
 
         // Up and Down change the volume by 5 %; M mutes and gives the volume back.
         key(Qt::Key_Down);

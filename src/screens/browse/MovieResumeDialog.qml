@@ -17,6 +17,8 @@ Popup {
     visible: screen.resumePromptOpen
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     onClosed: if (screen.resumePromptOpen) screen.dismissResumePrompt()
+    // Enter resumes, as the main button of every dialog does; Tab reaches "START OVER".
+    onOpened: resumeButton.forceActiveFocus()
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
     background: Rectangle { radius: 20; color: "#161B22"; border.color: Theme.glassBorder }
 
@@ -111,13 +113,17 @@ Popup {
             Layout.fillWidth: true
             spacing: 12
             Button {
+                id: startOverButton
                 objectName: "startOverButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.preferredHeight: 48
                 text: "START OVER"
                 flat: true
+                focusPolicy: Qt.StrongFocus
                 onClicked: dialog.screen.startOverChosen()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 contentItem: Text {
                     text: "START OVER"
                     color: "white"
@@ -126,19 +132,28 @@ Popup {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
-                background: Rectangle { radius: 12; color: "transparent"; border.color: Theme.accent }
+                background: Rectangle {
+                    radius: 12
+                    color: "transparent"
+                    border.width: startOverButton.activeFocus ? 3 : 1
+                    border.color: startOverButton.activeFocus ? "white" : Theme.accent
+                }
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
             }
             Button {
+                id: resumeButton
                 objectName: "resumeButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.preferredHeight: 48
                 text: "RESUME"
                 icon.source: ""
+                focusPolicy: Qt.StrongFocus
                 onClicked: dialog.screen.resumeChosen()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 contentItem: Item {
                     Row {
                         anchors.centerIn: parent
@@ -147,7 +162,12 @@ Popup {
                         Text { text: "RESUME"; color: "white"; font.bold: true; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
-                background: Rectangle { radius: 12; color: Theme.accent }
+                background: Rectangle {
+                    radius: 12
+                    color: Theme.accent
+                    border.width: resumeButton.activeFocus ? 3 : 0
+                    border.color: "white"
+                }
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: clicked()

@@ -145,6 +145,8 @@ Rectangle {
                 objectName: "accountButton"
                 contentItem: Icon { name: "account_circle"; size: 30 }
                 onClicked: view.screen.openAccount()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 Accessible.role: Accessible.Button
                 Accessible.name: "Account"
                 Accessible.onPressAction: clicked()
