@@ -43,15 +43,7 @@ class AccountViewTest : public QObject, AppWindow {
 
 private slots:
     void initTestCase() {
-        qputenv("XDG_DATA_HOME", m_home.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
-        qputenv("XDG_CACHE_HOME", m_home.filePath("cache").toUtf8());
-        Startup::registerPlatformServices();
-        AppSettings settings = AppSettings::builtIn();
-        settings.portalBaseUrl = m_portal.baseUrl();
-        settings.versionServiceUrl = m_portal.baseUrl() + "seller/version.php";
-        AppSettings::install(settings);
-        m_portal.onPath("/seller/version.php", {200, "{\"version\":\"3.6\"}"});
+        useAppProfile(m_home, m_portal);
         m_portal.onAction("get_live_streams", {200, "[]"});
         m_portal.onAction("get_vod_streams", {200, "[]"});
         m_portal.onAction("get_series", {200, "[]"});

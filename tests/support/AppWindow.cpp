@@ -1,12 +1,27 @@
 #include "AppWindow.h"
 
 #include "app/Startup.h"
+#include "core/AppSettings.h"
+#include "support/FakePortal.h"
 #include "support/Await.h"
 #include "ui/Navigator.h"
 
 #include <QCoreApplication>
 #include <QQmlContext>
+#include <QTemporaryDir>
 #include <QtTest>
+
+void AppWindow::useAppProfile(const QTemporaryDir& home, FakePortal& portal) {
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
+    Startup::registerPlatformServices();
+    AppSettings settings = AppSettings::builtIn();
+    settings.portalBaseUrl = portal.baseUrl();
+    settings.versionServiceUrl = portal.baseUrl() + "seller/version.php";
+    AppSettings::install(settings);
+    portal.onPath("/seller/version.php", {200, "{\"version\":\"3.6\"}"});
+}
 
 bool AppWindow::openApp(QSize size) {
     m_engine = std::make_unique<QQmlApplicationEngine>();

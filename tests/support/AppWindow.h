@@ -10,11 +10,17 @@
 #include <QString>
 #include <memory>
 
+class FakePortal;
+class QTemporaryDir;
+
 // The application window in a window test, and what such tests do with it: find items, press keys,
 // click, save pictures. A test class derives from it beside QObject and calls openApp() or openMain()
 // in its set-up and closeApp() in its tear-down.
 class AppWindow {
 protected:
+    // Points the app at a fresh profile in `home` (its data, settings and cache folders) and at
+    // `portal` for the portal and the version check, which answers that this version is current.
+    static void useAppProfile(const QTemporaryDir& home, FakePortal& portal);
     // The app as it starts (the sign-in screen, or home from a saved sign-in), at `size`.
     bool openApp(QSize size = {1280, 800});
     // The main window alone with no screen: the test pushes the screen it looks at.
