@@ -11,7 +11,9 @@
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -22,7 +24,8 @@
 Q_IMPORT_QML_PLUGIN(VantoraPlugin)
 
 namespace {
-QByteArray movies() {
+// The two newest movies carry posters: a small one and one far larger than the card.
+QByteArray movies(const QString& baseUrl) {
     QByteArrayList items;
     const char* names[] = {"The Silent Harbor", "\u2503UK\u2503 Northern Lights",
                            "Été Indien",        "Crimson Road",
@@ -30,13 +33,34 @@ QByteArray movies() {
                            "Paper Moons",       "Iron Meadow"};
     for (int i = 0; i < 8; ++i)
         items << QString("{\"name\":\"%1\",\"stream_id\":%2,\"stream_type\":\"movie\",\"category_id\":\"%3\","
-                         "\"container_extension\":\"mkv\",\"added\":\"%4\"}")
+                         "\"container_extension\":\"mkv\",\"added\":\"%4\"%5}")
                      .arg(QString::fromUtf8(names[i]))
                      .arg(100 + i)
                      .arg(1 + i % 3)
                      .arg(1700000000 + i)
+                     .arg(i == 7   ? ",\"stream_icon\":\"" + baseUrl + "posters/small.png\""
+                          : i == 6 ? ",\"stream_icon\":\"" + baseUrl + "posters/large.png\""
+                                   : QString())
                      .toUtf8();
     return "[" + items.join(",") + "]";
+}
+
+// A poster with a vertical gradient and a red frame, so a picture cut or stretched the wrong way shows.
+QByteArray posterPng(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, QColor("#3B82F6"));
+    gradient.setColorAt(1, QColor("#F59E0B"));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(QPen(Qt::red, size.width() / 30));
+    painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 } // namespace
 
@@ -45,6 +69,22 @@ class HomeViewTest : public QObject, AppWindow {
     Q_OBJECT
     QTemporaryDir m_home;
     FakePortal m_portal;
+
+    // The poster of the slider's shown page once that page shows the named picture, loaded.
+    QQuickItem* shownPoster(QQuickItem* slider, const QString& fileName) {
+        QQuickItem* poster = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                auto* page = slider->findChild<QQuickItem*>("featuredPages")
+                                 ->property("currentItem")
+                                 .value<QQuickItem*>();
+                poster = page ? page->findChild<QQuickItem*>("featuredPoster") : nullptr;
+                return poster && poster->property("source").toUrl().path().endsWith(fileName) &&
+                       poster->property("status").toInt() == 1; // Image.Ready
+            },
+            10000);
+        return shown ? poster : nullptr;
+    }
 
     void snapshot(const QString& name) {
         QTest::qWait(400);
@@ -65,7 +105,9 @@ private slots:
         m_portal.onAction(
             "get_live_streams",
             {200, "[{\"name\":\"News 24\",\"stream_id\":1,\"stream_type\":\"live\",\"category_id\":\"1\"}]"});
-        m_portal.onAction("get_vod_streams", {200, movies()});
+        m_portal.onAction("get_vod_streams", {200, movies(m_portal.baseUrl())});
+        m_portal.onPath("/posters/small.png", {200, posterPng({300, 450}), "image/png"});
+        m_portal.onPath("/posters/large.png", {200, posterPng({3000, 4500}), "image/png"});
         m_portal.onAction("get_series", {200, "[{\"name\":\"Dark Waters\",\"series_id\":5}]"});
         m_portal.onAction(
             "get_vod_categories",
@@ -100,10 +142,35 @@ private slots:
         QTRY_VERIFY(window()->findChild<QQuickItem*>("featuredSlider"));
         auto* counter = window()->findChild<QQuickItem*>("sliderCounter");
         QCOMPARE(counter->property("text").toString(), QString("1 / 5"));
+        auto* slider = window()->findChild<QQuickItem*>("featuredSlider");
+
+        // A small poster is decoded at its own size, never enlarged by the decoder, and still covers the
+        // card.
+        const qreal ratio = window()->effectiveDevicePixelRatio();
+        QQuickItem* poster = shownPoster(slider, "small.png");
+        QVERIFY(poster);
+        auto* card = poster->parentItem();
+        QCOMPARE(QSizeF(poster->implicitWidth(), poster->implicitHeight()) * ratio, QSizeF(300, 450));
+        QVERIFY(poster->width() >= card->width() && poster->height() >= card->height());
         snapshot("home-large");
 
+        // A large one is decoded down to about the card's width (in steps of 128 device pixels).
+        QMetaObject::invokeMethod(slider, "next");
+        QTRY_COMPARE(counter->property("text").toString(), QString("2 / 5"));
+        poster = shownPoster(slider, "large.png");
+        QVERIFY(poster);
+        const qreal drawnWidth = poster->parentItem()->width() * ratio;
+        const qreal decodedWidth = poster->implicitWidth() * ratio;
+        QVERIFY2(decodedWidth >= drawnWidth && decodedWidth < drawnWidth + 128,
+                 qPrintable(QString("decoded %1 px wide for %2 px drawn").arg(decodedWidth).arg(drawnWidth)));
+        QCOMPARE(qRound(poster->implicitHeight() * ratio), qRound(decodedWidth * 1.5));
+        card = poster->parentItem();
+        QVERIFY(poster->width() >= card->width() && poster->height() >= card->height());
+        snapshot("home-large-poster");
+        QMetaObject::invokeMethod(slider, "previous");
+        QTRY_COMPARE(counter->property("text").toString(), QString("1 / 5"));
+
         // The slider's next and previous buttons wrap around.
-        auto* slider = window()->findChild<QQuickItem*>("featuredSlider");
         QMetaObject::invokeMethod(slider, "previous");
         QTRY_COMPARE(counter->property("text").toString(), QString("5 / 5"));
         QMetaObject::invokeMethod(slider, "next");
