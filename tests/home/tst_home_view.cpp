@@ -24,7 +24,7 @@
 Q_IMPORT_QML_PLUGIN(VantoraPlugin)
 
 namespace {
-// The two newest movies carry posters: a small one and one far larger than the card.
+// The three newest movies carry posters: a small one, a tall one far larger than the card and a wide one.
 QByteArray movies(const QString& baseUrl) {
     QByteArrayList items;
     const char* names[] = {"The Silent Harbor", "\u2503UK\u2503 Northern Lights",
@@ -40,6 +40,7 @@ QByteArray movies(const QString& baseUrl) {
                      .arg(1700000000 + i)
                      .arg(i == 7   ? ",\"stream_icon\":\"" + baseUrl + "posters/small.png\""
                           : i == 6 ? ",\"stream_icon\":\"" + baseUrl + "posters/large.png\""
+                          : i == 5 ? ",\"stream_icon\":\"" + baseUrl + "posters/wide.png\""
                                    : QString())
                      .toUtf8();
     return "[" + items.join(",") + "]";
@@ -108,6 +109,7 @@ private slots:
         m_portal.onAction("get_vod_streams", {200, movies(m_portal.baseUrl())});
         m_portal.onPath("/posters/small.png", {200, posterPng({300, 450}), "image/png"});
         m_portal.onPath("/posters/large.png", {200, posterPng({3000, 4500}), "image/png"});
+        m_portal.onPath("/posters/wide.png", {200, posterPng({6000, 1500}), "image/png"});
         m_portal.onAction("get_series", {200, "[{\"name\":\"Dark Waters\",\"series_id\":5}]"});
         m_portal.onAction(
             "get_vod_categories",
@@ -154,21 +156,45 @@ private slots:
         QVERIFY(poster->width() >= card->width() && poster->height() >= card->height());
         snapshot("home-large");
 
-        // A large one is decoded down to about the card's width (in steps of 128 device pixels).
-        QMetaObject::invokeMethod(slider, "next");
-        QTRY_COMPARE(counter->property("text").toString(), QString("2 / 5"));
-        poster = shownPoster(slider, "large.png");
-        QVERIFY(poster);
-        const qreal drawnWidth = poster->parentItem()->width() * ratio;
-        const qreal decodedWidth = poster->implicitWidth() * ratio;
-        QVERIFY2(decodedWidth >= drawnWidth && decodedWidth < drawnWidth + 128,
-                 qPrintable(QString("decoded %1 px wide for %2 px drawn").arg(decodedWidth).arg(drawnWidth)));
-        QCOMPARE(qRound(poster->implicitHeight() * ratio), qRound(decodedWidth * 1.5));
-        card = poster->parentItem();
-        QVERIFY(poster->width() >= card->width() && poster->height() >= card->height());
-        snapshot("home-large-poster");
-        QMetaObject::invokeMethod(slider, "previous");
-        QTRY_COMPARE(counter->property("text").toString(), QString("1 / 5"));
+        // Large ones are decoded down to the size they are drawn at to cover the card (in steps of 128
+        // device pixels): a tall one at the card's width, a wide one at the card's height.
+        const std::pair<const char*, QSize> large[] = {{"large.png", {3000, 4500}},
+                                                       {"wide.png", {6000, 1500}}};
+        // Paged by hand only: the slider's own advance would move on mid-check (it restarts on every page).
+        auto* autoAdvance = slider->findChild<QObject*>("autoAdvance");
+        const QVariant advanceInterval = autoAdvance->property("interval");
+        autoAdvance->setProperty("interval", 3600000);
+        int shown = 1;
+        for (const auto& [fileName, size] : large) {
+            QMetaObject::invokeMethod(slider, "next");
+            ++shown;
+            QTRY_COMPARE(counter->property("text").toString(), QString("%1 / 5").arg(shown));
+            poster = shownPoster(slider, fileName);
+            QVERIFY2(poster, fileName);
+            card = poster->parentItem();
+            const auto decoded = [&] {
+                return QSizeF(poster->implicitWidth(), poster->implicitHeight()) * ratio;
+            };
+            const auto drawn = [&] { return poster->size() * ratio; };
+            // A wide picture is first decoded at the card's width, then again once its shape is known.
+            QTRY_VERIFY2(decoded().width() >= drawn().width() - 1 &&
+                             decoded().height() >= drawn().height() - 1,
+                         qPrintable(QString("%1 decoded at %2x%3 for %4x%5 drawn")
+                                        .arg(fileName)
+                                        .arg(decoded().width())
+                                        .arg(decoded().height())
+                                        .arg(drawn().width())
+                                        .arg(drawn().height())));
+            QVERIFY(decoded().width() < drawn().width() + 128);
+            QCOMPARE(qRound(decoded().height()), qRound(decoded().width() * size.height() / size.width()));
+            QVERIFY(poster->width() >= card->width() && poster->height() >= card->height());
+            snapshot(QString("home-large-") + QString(fileName).chopped(4));
+        }
+        while (shown-- > 1) {
+            QMetaObject::invokeMethod(slider, "previous");
+            QTRY_COMPARE(counter->property("text").toString(), QString("%1 / 5").arg(shown));
+        }
+        autoAdvance->setProperty("interval", advanceInterval);
 
         // The slider's next and previous buttons wrap around.
         QMetaObject::invokeMethod(slider, "previous");
