@@ -11,7 +11,9 @@
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -22,7 +24,8 @@
 Q_IMPORT_QML_PLUGIN(VantoraPlugin)
 
 namespace {
-QByteArray movies() {
+// The three newest movies carry posters: a small one, a tall one far larger than the card and a wide one.
+QByteArray movies(const QString& baseUrl) {
     QByteArrayList items;
     const char* names[] = {"The Silent Harbor", "\u2503UK\u2503 Northern Lights",
                            "Été Indien",        "Crimson Road",
@@ -30,13 +33,35 @@ QByteArray movies() {
                            "Paper Moons",       "Iron Meadow"};
     for (int i = 0; i < 8; ++i)
         items << QString("{\"name\":\"%1\",\"stream_id\":%2,\"stream_type\":\"movie\",\"category_id\":\"%3\","
-                         "\"container_extension\":\"mkv\",\"added\":\"%4\"}")
+                         "\"container_extension\":\"mkv\",\"added\":\"%4\"%5}")
                      .arg(QString::fromUtf8(names[i]))
                      .arg(100 + i)
                      .arg(1 + i % 3)
                      .arg(1700000000 + i)
+                     .arg(i == 7   ? ",\"stream_icon\":\"" + baseUrl + "posters/small.png\""
+                          : i == 6 ? ",\"stream_icon\":\"" + baseUrl + "posters/large.png\""
+                          : i == 5 ? ",\"stream_icon\":\"" + baseUrl + "posters/wide.png\""
+                                   : QString())
                      .toUtf8();
     return "[" + items.join(",") + "]";
+}
+
+// A poster with a vertical gradient and a red frame, so a picture cut or stretched the wrong way shows.
+QByteArray posterPng(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, QColor("#3B82F6"));
+    gradient.setColorAt(1, QColor("#F59E0B"));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(QPen(Qt::red, size.width() / 30));
+    painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 } // namespace
 
@@ -45,6 +70,22 @@ class HomeViewTest : public QObject, AppWindow {
     Q_OBJECT
     QTemporaryDir m_home;
     FakePortal m_portal;
+
+    // The poster of the slider's shown page once that page shows the named picture, loaded.
+    QQuickItem* shownPoster(QQuickItem* slider, const QString& fileName) {
+        QQuickItem* poster = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                auto* page = slider->findChild<QQuickItem*>("featuredPages")
+                                 ->property("currentItem")
+                                 .value<QQuickItem*>();
+                poster = page ? page->findChild<QQuickItem*>("featuredPoster") : nullptr;
+                return poster && poster->property("source").toUrl().path().endsWith(fileName) &&
+                       poster->property("status").toInt() == 1; // Image.Ready
+            },
+            10000);
+        return shown ? poster : nullptr;
+    }
 
     void snapshot(const QString& name) {
         QTest::qWait(400);
@@ -57,7 +98,10 @@ private slots:
         m_portal.onAction(
             "get_live_streams",
             {200, "[{\"name\":\"News 24\",\"stream_id\":1,\"stream_type\":\"live\",\"category_id\":\"1\"}]"});
-        m_portal.onAction("get_vod_streams", {200, movies()});
+        m_portal.onAction("get_vod_streams", {200, movies(m_portal.baseUrl())});
+        m_portal.onPath("/posters/small.png", {200, posterPng({300, 450}), "image/png"});
+        m_portal.onPath("/posters/large.png", {200, posterPng({3000, 4500}), "image/png"});
+        m_portal.onPath("/posters/wide.png", {200, posterPng({6000, 1500}), "image/png"});
         m_portal.onAction("get_series", {200, "[{\"name\":\"Dark Waters\",\"series_id\":5}]"});
         m_portal.onAction(
             "get_vod_categories",
@@ -92,10 +136,59 @@ private slots:
         QTRY_VERIFY(window()->findChild<QQuickItem*>("featuredSlider"));
         auto* counter = window()->findChild<QQuickItem*>("sliderCounter");
         QCOMPARE(counter->property("text").toString(), QString("1 / 5"));
+        auto* slider = window()->findChild<QQuickItem*>("featuredSlider");
+
+        // A small poster is decoded at its own size, never enlarged by the decoder, and still covers the
+        // card.
+        const qreal ratio = window()->effectiveDevicePixelRatio();
+        QQuickItem* poster = shownPoster(slider, "small.png");
+        QVERIFY(poster);
+        auto* card = poster->parentItem();
+        QCOMPARE(QSizeF(poster->implicitWidth(), poster->implicitHeight()) * ratio, QSizeF(300, 450));
+        QVERIFY(poster->width() >= card->width() && poster->height() >= card->height());
         snapshot("home-large");
 
+        // Large ones are decoded down to the size they are drawn at to cover the card (in steps of 128
+        // device pixels): a tall one at the card's width, a wide one at the card's height.
+        const std::pair<const char*, QSize> large[] = {{"large.png", {3000, 4500}},
+                                                       {"wide.png", {6000, 1500}}};
+        // Paged by hand only: the slider's own advance would move on mid-check (it restarts on every page).
+        auto* autoAdvance = slider->findChild<QObject*>("autoAdvance");
+        const QVariant advanceInterval = autoAdvance->property("interval");
+        autoAdvance->setProperty("interval", 3600000);
+        int shown = 1;
+        for (const auto& [fileName, size] : large) {
+            QMetaObject::invokeMethod(slider, "next");
+            ++shown;
+            QTRY_COMPARE(counter->property("text").toString(), QString("%1 / 5").arg(shown));
+            poster = shownPoster(slider, fileName);
+            QVERIFY2(poster, fileName);
+            card = poster->parentItem();
+            const auto decoded = [&] {
+                return QSizeF(poster->implicitWidth(), poster->implicitHeight()) * ratio;
+            };
+            const auto drawn = [&] { return poster->size() * ratio; };
+            // A wide picture is first decoded at the card's width, then again once its shape is known.
+            QTRY_VERIFY2(decoded().width() >= drawn().width() - 1 &&
+                             decoded().height() >= drawn().height() - 1,
+                         qPrintable(QString("%1 decoded at %2x%3 for %4x%5 drawn")
+                                        .arg(fileName)
+                                        .arg(decoded().width())
+                                        .arg(decoded().height())
+                                        .arg(drawn().width())
+                                        .arg(drawn().height())));
+            QVERIFY(decoded().width() < drawn().width() + 128);
+            QCOMPARE(qRound(decoded().height()), qRound(decoded().width() * size.height() / size.width()));
+            QVERIFY(poster->width() >= card->width() && poster->height() >= card->height());
+            snapshot(QString("home-large-") + QString(fileName).chopped(4));
+        }
+        while (shown-- > 1) {
+            QMetaObject::invokeMethod(slider, "previous");
+            QTRY_COMPARE(counter->property("text").toString(), QString("%1 / 5").arg(shown));
+        }
+        autoAdvance->setProperty("interval", advanceInterval);
+
         // The slider's next and previous buttons wrap around.
-        auto* slider = window()->findChild<QQuickItem*>("featuredSlider");
         QMetaObject::invokeMethod(slider, "previous");
         QTRY_COMPARE(counter->property("text").toString(), QString("5 / 5"));
         QMetaObject::invokeMethod(slider, "next");

@@ -42,12 +42,32 @@ Item {
         size: 160
         color: Qt.rgba(1, 1, 1, 0.06)
     }
+    // Drawn as a centred crop that covers the card (the card clips) rather than with PreserveAspectCrop,
+    // which makes the decoder enlarge small pictures to the requested size. Without a preserving fill
+    // mode the decoder only scales down: a small picture keeps its own size and the GPU enlarges it, a
+    // large one is decoded at the width it is drawn. That width is the card's until the picture's shape
+    // is known; a picture wider than the card is then reloaded wide enough to cover the card's height.
+    // It goes up in steps of 128 device pixels so a window being resized reloads the picture a few
+    // times, not on every pixel.
     Image {
         id: poster
-        anchors.fill: parent
+        objectName: "featuredPoster"
+        // Learnt once per picture from its first decode, and kept while a wider one loads, so the
+        // requested width cannot go back and forth.
+        property real knownAspect: 0
+        readonly property real aspect: implicitHeight > 0 ? implicitWidth / implicitHeight : 0
+        readonly property int requestedWidth: Math.max(128, Math.ceil(Math.max(card.width, card.height * knownAspect)
+                                                                      * Screen.devicePixelRatio / 128) * 128)
+        anchors.centerIn: parent
+        width: aspect > 0 ? Math.max(card.width, card.height * aspect) : card.width
+        height: aspect > 0 ? width / aspect : card.height
         asynchronous: true
-        fillMode: Image.PreserveAspectCrop
-        sourceSize.width: 1280
+        sourceSize.width: requestedWidth
+        // A picture decoded below the requested width is at its own size: a wider request gains nothing.
+        onStatusChanged: if (status === Image.Ready && knownAspect === 0
+                                 && implicitWidth * Screen.devicePixelRatio >= requestedWidth)
+                             knownAspect = aspect
+        onSourceChanged: knownAspect = 0
         // No picture at all: the placeholder image; an empty one fails like a broken picture.
         source: card.movie ? (card.movie.streamIcon === undefined || card.movie.streamIcon === null
                               ? card.placeholderImageUrl : card.movie.streamIcon) : ""
