@@ -20,7 +20,9 @@ void AppWindow::useAppProfile(const QTemporaryDir& home, FakePortal& portal) {
     settings.portalBaseUrl = portal.baseUrl();
     settings.versionServiceUrl = portal.baseUrl() + "seller/version.php";
     AppSettings::install(settings);
-    portal.onPath("/seller/version.php", {200, "{\"version\":\"3.6\"}"});
+    FakeReply current;
+    current.body = "{\"version\":\"3.6\"}";
+    portal.onPath("/seller/version.php", current);
 }
 
 bool AppWindow::openApp(QSize size) {
