@@ -81,9 +81,12 @@ private:
 // The process-wide holder of the opened store.
 class PrefsHelper {
 public:
-    // The cached catalogue bodies, tens of megabytes each: the held store reads them only when asked.
-    static inline const QStringList kCatalogueCacheKeys = {
-        QStringLiteral("cached_channels"), QStringLiteral("cached_movies"), QStringLiteral("cached_series")};
+    // The cached catalogue bodies (the portal's answers as received), tens of megabytes each: the held
+    // store reads them only when asked.
+    static inline const QString kCachedChannels = QStringLiteral("cached_channels");
+    static inline const QString kCachedMovies = QStringLiteral("cached_movies");
+    static inline const QString kCachedSeries = QStringLiteral("cached_series");
+    static inline const QStringList kCatalogueCacheKeys = {kCachedChannels, kCachedMovies, kCachedSeries};
 
     // Opens the store at `filePath` (default: prefs.sqlite in the app's data folder) and holds it for
     // the rest of the process. Throws StoreError when it cannot be opened.

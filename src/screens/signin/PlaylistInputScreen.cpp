@@ -24,9 +24,9 @@ using VersionAnswer::textValue;
 
 namespace {
 
-const QString kCachedChannels = QStringLiteral("cached_channels");
-const QString kCachedMovies = QStringLiteral("cached_movies");
-const QString kCachedSeries = QStringLiteral("cached_series");
+const QString& kCachedChannels = PrefsHelper::kCachedChannels;
+const QString& kCachedMovies = PrefsHelper::kCachedMovies;
+const QString& kCachedSeries = PrefsHelper::kCachedSeries;
 const QString kCachedVersion = QStringLiteral("cached_version_response");
 const QString kVersionTimestamp = QStringLiteral("version_cache_timestamp");
 
