@@ -8,7 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class WatchProgress;
+struct WatchProgress;
 
 // The home screen's "continue watching" block: the records in progress split into a series row and a
 // movie row. Each refresh reads the progress store again; an answer that arrives after a newer
