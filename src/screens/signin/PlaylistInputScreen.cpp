@@ -24,9 +24,6 @@ using VersionAnswer::textValue;
 
 namespace {
 
-const QString& kCachedChannels = PrefsHelper::kCachedChannels;
-const QString& kCachedMovies = PrefsHelper::kCachedMovies;
-const QString& kCachedSeries = PrefsHelper::kCachedSeries;
 const QString kCachedVersion = QStringLiteral("cached_version_response");
 const QString kVersionTimestamp = QStringLiteral("version_cache_timestamp");
 
@@ -241,8 +238,8 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
         if (!self || load != m_loadNumber)
             co_return;
         PrefsStore& store = PrefsHelper::instance();
-        if (!store.contains(kCachedChannels) || !store.contains(kCachedMovies) ||
-            !store.contains(kCachedSeries)) {
+        if (!store.contains(PrefsHelper::kCachedChannels) || !store.contains(PrefsHelper::kCachedMovies) ||
+            !store.contains(PrefsHelper::kCachedSeries)) {
             line(QStringLiteral("Loading playlist from server"));
             co_await fetchCatalogues(user, password, live, movies, series, refused, load, canceller.get());
             if (!self || load != m_loadNumber)
@@ -258,9 +255,9 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
                     throw StoreError(QStringLiteral("The cached \"%1\" has gone").arg(key));
                 co_return co_await decoder->decodeInBackground(kind, std::move(*body));
             };
-            live = co_await cached(CatalogueKind::Live, kCachedChannels);
-            movies = co_await cached(CatalogueKind::Movie, kCachedMovies);
-            series = co_await cached(CatalogueKind::Series, kCachedSeries);
+            live = co_await cached(CatalogueKind::Live, PrefsHelper::kCachedChannels);
+            movies = co_await cached(CatalogueKind::Movie, PrefsHelper::kCachedMovies);
+            series = co_await cached(CatalogueKind::Series, PrefsHelper::kCachedSeries);
             if (!self)
                 co_return;
         }
@@ -329,9 +326,9 @@ QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString passwor
     // they are not held beside the store's own copy of each body.
     decoder.reset();
     PrefsStore& store = PrefsHelper::instance();
-    co_await store.setUtf8(kCachedChannels, liveText);
-    co_await store.setUtf8(kCachedMovies, movieText);
-    co_await store.setUtf8(kCachedSeries, seriesText);
+    co_await store.setUtf8(PrefsHelper::kCachedChannels, liveText);
+    co_await store.setUtf8(PrefsHelper::kCachedMovies, movieText);
+    co_await store.setUtf8(PrefsHelper::kCachedSeries, seriesText);
 }
 
 void PlaylistInputScreen::_showUpdateDialog(const QString& version, const QString& downloadLink) {
