@@ -180,8 +180,6 @@ int main(int argc, char** argv) {
     for (List& list : lists) {
         list.body = generateCatalogueJson(list.shape, list.count, options.seed);
         list.body.squeeze();
-        // Bodies arrive from the network and the store with spare room, so the parser reads them in place.
-        CatalogueDecoder::reservePadding(list.body);
         totalBytes += list.body.size();
         totalItems += list.count;
     }

@@ -98,6 +98,10 @@ void Catalogue::reserve(size_t items, size_t textBytes) {
     m_arena.reserve(textBytes);
 }
 
+void Catalogue::shrinkToFit() {
+    m_records.shrink_to_fit();
+}
+
 Catalogue::Span Catalogue::store(std::string_view text) {
     if (m_arena.size() + text.size() >= kAbsent)
         throw FormatError(QStringLiteral("The catalogue is too large"));

@@ -40,6 +40,9 @@ public:
     std::string_view searchName(qsizetype index) const { return view(m_records[size_t(index)].lowerName); }
 
     void reserve(size_t items, size_t textBytes);
+    // Gives back the records a reserve guessed too many of (the text arena's untouched room costs no
+    // memory; copying it would).
+    void shrinkToFit();
     void append(const CatalogueEntry& entry);
     // Replaces every categoryId that is a key of `idToName` by its value, in every item.
     void replaceCategoryIds(const QHash<QString, QString>& idToName);

@@ -8,24 +8,18 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
+#include <sqlite3.h>
 
 namespace {
 std::unique_ptr<PrefsStore>& heldStore() {
     static std::unique_ptr<PrefsStore> store;
     return store;
-}
-
-// Cached catalogues are read straight from these bytes by the JSON parser, which needs a little
-// readable room after the text to parse it in place. The bytes are owned by `text` alone here, so
-// the room is made by growing the allocation in place rather than by copying tens of megabytes.
-QByteArray withSpareRoom(QByteArray text) {
-    text.reserve(text.size() + 64);
-    return text;
 }
 
 QString describe(const QSqlError& error) {
@@ -170,26 +164,45 @@ bool PrefsStore::contains(const QString& key) const {
     return m_values.contains(key);
 }
 
-// On the store's thread: the text under `key`, with the parser's spare room after it.
-std::optional<QByteArray> PrefsStore::readText(const QString& key) const {
+// On the store's thread: hands the text under `key` to `read` straight from SQLite's buffer (Qt's
+// query would copy it once more into a QVariant).
+void PrefsStore::readText(const QString& key, const TextReader& read) const {
+    const auto fail = [&](const QString& why) {
+        return StoreError(
+            QStringLiteral("Could not read \"%1\" from the preferences store: %2").arg(key, why));
+    };
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT typeof(value), CAST(value AS BLOB) FROM prefs WHERE key = ?")))
-        throw StoreError(QStringLiteral("Could not read \"%1\" from the preferences store: %2")
-                             .arg(key, describe(query.lastError())));
-    query.addBindValue(key);
-    if (!query.exec())
-        throw StoreError(QStringLiteral("Could not read \"%1\" from the preferences store: %2")
-                             .arg(key, describe(query.lastError())));
-    if (!query.next())
-        return std::nullopt;
-    const QString type = query.value(0).toString();
-    if (type != QLatin1String("text") && type != QLatin1String("blob"))
-        return std::nullopt;
-    QByteArray text = query.value(1).toByteArray();
-    query.clear(); // the query's copy of the row goes, so `text` owns its bytes alone
-    return withSpareRoom(std::move(text));
+    if (!db.isOpen())
+        throw fail(QStringLiteral("the store is closed"));
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw fail(QStringLiteral("the database is not SQLite"));
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(connection, "SELECT value FROM prefs WHERE key = ?1", -1, &raw, nullptr) !=
+        SQLITE_OK)
+        throw fail(QString::fromUtf8(sqlite3_errmsg(connection)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    const QByteArray keyUtf8 = key.toUtf8();
+    sqlite3_bind_text(raw, 1, keyUtf8.constData(), int(keyUtf8.size()), SQLITE_STATIC);
+    const int step = sqlite3_step(raw);
+    if (step == SQLITE_DONE) {
+        read(std::nullopt);
+        return;
+    }
+    if (step != SQLITE_ROW)
+        throw fail(QString::fromUtf8(sqlite3_errmsg(connection)));
+    const int type = sqlite3_column_type(raw, 0);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB) {
+        read(std::nullopt);
+        return;
+    }
+    // The bytes as stored, text or blob alike; the pointer is taken before the size, as SQLite asks.
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(raw, 0));
+    const int size = sqlite3_column_bytes(raw, 0);
+    if (!bytes && size > 0)
+        throw fail(QString::fromUtf8(sqlite3_errmsg(connection)));
+    read(std::string_view(bytes ? bytes : "", size_t(size)));
 }
 
 // A text value from the mirror, or from the file when the mirror only names it.
@@ -202,12 +215,26 @@ std::optional<QByteArray> PrefsStore::textValue(const QString& key) const {
         if (std::holds_alternative<QByteArray>(*it))
             return std::get<QByteArray>(*it);
     }
-    return enqueue<std::optional<QByteArray>>([this, key] { return readText(key); }).wait();
+    return enqueue<std::optional<QByteArray>>([this, key] { return copyText(key); }).wait();
+}
+
+std::optional<QByteArray> PrefsStore::copyText(const QString& key) const {
+    std::optional<QByteArray> text;
+    readText(key, [&](std::optional<std::string_view> utf8) {
+        if (utf8)
+            text = QByteArray(utf8->data(), qsizetype(utf8->size()));
+    });
+    return text;
 }
 
 QCoro::Task<std::optional<QByteArray>> PrefsStore::readUtf8(QString key) const {
-    const auto text = enqueue<std::optional<QByteArray>>([this, key] { return readText(key); });
+    const auto text = enqueue<std::optional<QByteArray>>([this, key] { return copyText(key); });
     co_return co_await text;
+}
+
+QCoro::Task<> PrefsStore::readInPlace(QString key, TextReader read) const {
+    const Handoff<void> done = enqueue([this, key, read = std::move(read)] { readText(key, read); });
+    co_await done;
 }
 
 std::optional<QString> PrefsStore::getString(const QString& key) const {

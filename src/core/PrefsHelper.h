@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <variant>
 
 class QThread;
@@ -41,8 +42,12 @@ public:
     std::optional<QByteArray> getUtf8(const QString& key) const;
     std::optional<qint64> getInt(const QString& key) const;
     // The text under `key` as UTF-8, read on the store's thread after every change started before it.
-    // The bytes carry CatalogueDecoder's padding, so they can be parsed in place.
     QCoro::Task<std::optional<QByteArray>> readUtf8(QString key) const;
+    // The same text handed to `read` on the store's thread, as the bytes SQLite read (nullopt when there
+    // is none): a body of tens of megabytes is turned into what the caller keeps without another copy
+    // of it. `read` must not use the store; what it throws is rethrown to the caller.
+    using TextReader = std::function<void(std::optional<std::string_view> utf8)>;
+    QCoro::Task<> readInPlace(QString key, TextReader read) const;
 
     // Values longer than this are not kept in the mirror.
     static constexpr qsizetype kLargeValueBytes = 256 * 1024;
@@ -61,7 +66,8 @@ private:
     PrefsStore(QString filePath, QString connectionName, QStringList onDemandKeys);
     void openOnThread();
     void write(const QString& key, const std::optional<Value>& value);
-    std::optional<QByteArray> readText(const QString& key) const;
+    void readText(const QString& key, const TextReader& read) const;
+    std::optional<QByteArray> copyText(const QString& key) const;
     std::optional<QByteArray> textValue(const QString& key) const;
     // Runs `job` on the store's thread after every job queued before it.
     Handoff<void> enqueue(std::function<void()> job) const;

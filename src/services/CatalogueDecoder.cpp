@@ -5,6 +5,7 @@
 #include "core/Handoff.h"
 
 #include <QThreadPool>
+#include <cstring>
 #include <simdjson.h>
 
 namespace {
@@ -16,33 +17,127 @@ QString listName(CatalogueKind kind) {
     throw FormatError(QStringLiteral("The %1 is not valid JSON (%2)")
                           .arg(listName(kind), QString::fromUtf8(simdjson::error_message(error))));
 }
-} // namespace
 
-const qsizetype CatalogueDecoder::kBodyPadding = simdjson::SIMDJSON_PADDING;
-
-CatalogueDecoder::CatalogueDecoder() : m_parser(std::make_unique<simdjson::dom::parser>()) {}
-CatalogueDecoder::~CatalogueDecoder() = default;
-
-void CatalogueDecoder::reservePadding(QByteArray& body) {
-    if (body.capacity() - body.size() < kBodyPadding)
-        body.reserve(body.size() + kBodyPadding);
+bool isJsonSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+const char* skipSpaces(const char* p, const char* end) {
+    while (p < end && isJsonSpace(*p))
+        ++p;
+    return p;
+}
+
+// Where the next batch may end: a comma between two objects (`},{`) at about `batchBytes` from `begin`,
+// or `end` when the rest is short or has no such comma. Only a guess: the comma may stand inside a
+// string or a nested value, and then the batch does not parse.
+const char* guessBatchEnd(const char* begin, const char* end, size_t batchBytes) {
+    if (size_t(end - begin) <= batchBytes + batchBytes / 2)
+        return end;
+    const auto isCut = [&](const char* brace) {
+        const char* comma = skipSpaces(brace + 1, end);
+        if (comma == end || *comma != ',')
+            return static_cast<const char*>(nullptr);
+        const char* next = skipSpaces(comma + 1, end);
+        return next < end && *next == '{' ? comma : nullptr;
+    };
+    const char* target = begin + batchBytes;
+    for (const char* p = target; p > begin;) {
+        const auto* brace = static_cast<const char*>(memrchr(begin, '}', size_t(p - begin)));
+        if (!brace)
+            break;
+        if (const char* comma = isCut(brace))
+            return comma;
+        p = brace;
+    }
+    for (const char* p = target; p < end;) {
+        const auto* brace = static_cast<const char*>(std::memchr(p, '}', size_t(end - p)));
+        if (!brace)
+            break;
+        if (const char* comma = isCut(brace))
+            return comma;
+        p = brace + 1;
+    }
+    return end;
+}
+} // namespace
+
+CatalogueDecoder::CatalogueDecoder(size_t batchBytes)
+    : m_batchBytes(std::max<size_t>(batchBytes, 1)), m_parser(std::make_unique<simdjson::dom::parser>()) {}
+CatalogueDecoder::~CatalogueDecoder() = default;
+
 CatalogueRef CatalogueDecoder::decode(CatalogueKind kind, const QByteArray& utf8Body) {
+    return decode(kind, utf8Body.constData(), size_t(utf8Body.size()));
+}
+
+CatalogueRef CatalogueDecoder::decode(CatalogueKind kind, const char* utf8, size_t size) {
+    if (CatalogueRef catalogue = decodeInBatches(kind, utf8, size))
+        return catalogue;
+    // Text that is not a well-formed list of good elements: the whole document says exactly what is
+    // wrong (a syntax error anywhere comes before a bad element), as it always has.
+    return decodeWhole(kind, utf8, size);
+}
+
+CatalogueRef CatalogueDecoder::decodeInBatches(CatalogueKind kind, const char* utf8, size_t size) {
+    // The outline: an opening bracket, and a closing one with only spaces after it.
+    const char* const textEnd = utf8 + size;
+    const char* begin = skipSpaces(utf8, textEnd);
+    const char* end = textEnd;
+    while (end > begin && isJsonSpace(end[-1]))
+        --end;
+    if (end - begin < 2 || *begin != '[' || end[-1] != ']')
+        return nullptr;
+    ++begin;
+    --end;
+
+    auto catalogue = std::make_shared<Catalogue>(kind);
+    // About 40 % of a list's bytes are kept (names, search names, images); reserving that avoids
+    // regrowing the text arena through the load.
+    catalogue->reserve(size / 300, size * 2 / 5);
+    CatalogueEntry entry;
+    std::string scratch;
+    // Each batch is parsed as an array of its own. When every batch parses, the cuts stood between
+    // elements (a cut inside a string or a nested value leaves one open), so the list is valid.
+    for (;;) {
+        const char* batchEnd = guessBatchEnd(begin, end, m_batchBytes);
+        const size_t length = size_t(batchEnd - begin) + 2;
+        if (m_batch.size() < length + simdjson::SIMDJSON_PADDING)
+            m_batch.resize(length + simdjson::SIMDJSON_PADDING);
+        m_batch[0] = '[';
+        std::memcpy(m_batch.data() + 1, begin, length - 2);
+        m_batch[length - 1] = ']';
+        simdjson::dom::array array;
+        if (m_parser->parse(m_batch.data(), length, false).get_array().get(array))
+            return nullptr;
+        for (const simdjson::dom::element element : array) {
+            try {
+                readCatalogueEntry(kind, element, entry, scratch);
+            } catch (const FormatError&) {
+                return nullptr;
+            }
+            catalogue->append(entry);
+        }
+        if (batchEnd == end)
+            break;
+        begin = batchEnd + 1;
+    }
+    catalogue->shrinkToFit();
+    return catalogue;
+}
+
+CatalogueRef CatalogueDecoder::decodeWhole(CatalogueKind kind, const char* utf8, size_t size) {
     // The DOM parser picks the fastest SIMD kernel of this CPU at run time and validates the whole
-    // text, values under keys the app does not read included.
-    const bool padded = utf8Body.capacity() - utf8Body.size() >= kBodyPadding;
+    // text, values under keys the app does not read included. Its buffers go with it.
+    simdjson::dom::parser parser;
     simdjson::dom::element document;
-    if (auto error = m_parser->parse(utf8Body.constData(), size_t(utf8Body.size()), !padded).get(document))
+    if (auto error = parser.parse(utf8, size, true).get(document))
         notJson(kind, error);
     if (document.type() != simdjson::dom::element_type::ARRAY)
         throw FormatError(QStringLiteral("The %1 is not a JSON array").arg(listName(kind)));
     const simdjson::dom::array array = document.get_array().value_unsafe();
 
     auto catalogue = std::make_shared<Catalogue>(kind);
-    // About 40 % of a list's bytes are kept (names, search names, images); reserving that avoids
-    // regrowing the text arena through the load.
-    catalogue->reserve(array.size(), size_t(utf8Body.size()) * 2 / 5);
+    catalogue->reserve(array.size(), size * 2 / 5);
     CatalogueEntry entry;
     std::string scratch;
     qsizetype index = 0;

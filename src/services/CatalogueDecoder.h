@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <memory>
+#include <vector>
 
 namespace simdjson::dom {
 class parser;
@@ -14,23 +15,29 @@ class parser;
 // text is not JSON, is not an array, or an element is rejected; the message names the element's index
 // and key, e.g. `Element 12 of the movie stream list: "stream_id" is not an integer`.
 //
-// One decoder serves the three lists of a load: its parser keeps its buffers between them. A body
-// whose spare capacity holds kBodyPadding bytes is parsed in place; any other body is copied once.
+// The elements are parsed in batches of whole elements, so the parser never holds a document of the
+// whole list (about three times its size); one decoder serves the three lists of a load and keeps its
+// small buffers between them.
 class CatalogueDecoder {
 public:
-    CatalogueDecoder();
+    // Parts of about this many bytes keep the parser's buffers small and warm in the cache.
+    static constexpr size_t kBatchBytes = 512 * 1024;
+    explicit CatalogueDecoder(size_t batchBytes = kBatchBytes);
     ~CatalogueDecoder();
     CatalogueRef decode(CatalogueKind kind, const QByteArray& utf8Body);
+    CatalogueRef decode(CatalogueKind kind, const char* utf8, size_t size);
     // The same work on a thread of the global pool, so the UI thread stays free; the caller resumes on
     // its own thread with the catalogue or the same FormatError. One decode at a time per decoder.
     QCoro::Task<CatalogueRef> decodeInBackground(CatalogueKind kind, QByteArray utf8Body);
 
-    static const qsizetype kBodyPadding;
-    // Gives `body` the spare capacity that lets decode() read it in place (no copy when unshared).
-    static void reservePadding(QByteArray& body);
-
 private:
+    // Null when the text is not a well-formed list of good elements.
+    CatalogueRef decodeInBatches(CatalogueKind kind, const char* utf8, size_t size);
+    CatalogueRef decodeWhole(CatalogueKind kind, const char* utf8, size_t size);
+
+    size_t m_batchBytes;
     std::unique_ptr<simdjson::dom::parser> m_parser;
+    std::vector<char> m_batch;
 };
 
 CatalogueRef decodeCatalogue(CatalogueKind kind, const QByteArray& utf8Body);

@@ -226,6 +226,66 @@ private slots:
         QVERIFY2(inBackground.startsWith(message), qPrintable(inBackground));
     }
 
+    // Lists of a few megabytes are read in parts; whatever the names hold and however the list is laid
+    // out, the result is the whole list in order, and a fault anywhere is reported as for a short list.
+    void longLists_data() {
+        QTest::addColumn<QByteArray>("separator"); // between elements
+        QTest::addColumn<QByteArray>("nameFill");  // inside every name
+        QTest::addColumn<QByteArray>("fault");     // replaces element 6000's text; empty: none
+        QTest::addColumn<QString>("message");
+        QTest::newRow("compact") << QByteArray(",") << QByteArray("x") << QByteArray() << QString();
+        QTest::newRow("laid out") << QByteArray(" ,\n  ") << QByteArray("x") << QByteArray() << QString();
+        QTest::newRow("braces and quotes in names")
+            << QByteArray(",") << QByteArray(R"(},{\"a\":[{}]},{\\)") << QByteArray() << QString();
+        QTest::newRow("nested lists of objects")
+            << QByteArray(",") << QByteArray("y\",\"extra\":[{\"a\":1},{\"b\":2}],\"z\":\"") << QByteArray()
+            << QString();
+        QTest::newRow("bad element late")
+            << QByteArray(",") << QByteArray("x") << QByteArray("{\"name\":\"a\",\"stream_id\":\"7\"}")
+            << "Element 6000 of the movie stream list: \"stream_id\" is not an integer";
+        QTest::newRow("syntax error after a bad element")
+            << QByteArray(",") << QByteArray("x") << QByteArray("{\"stream_id\":\"7\"}],[")
+            << "The movie stream list is not valid JSON (";
+        QTest::newRow("empty element") << QByteArray(",") << QByteArray("x") << QByteArray("{}, ")
+                                       << "The movie stream list is not valid JSON (";
+        QTest::newRow("closed early") << QByteArray(",") << QByteArray("x") << QByteArray("{}]")
+                                      << "The movie stream list is not valid JSON (";
+        QTest::newRow("bad atom") << QByteArray(",") << QByteArray("x") << QByteArray("{\"rating\":tru}")
+                                  << "The movie stream list is not valid JSON (";
+    }
+    void longLists() {
+        QFETCH(QByteArray, separator);
+        QFETCH(QByteArray, nameFill);
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, message);
+        constexpr int kCount = 12000;
+        QByteArray body = "[\n";
+        for (int i = 0; i < kCount; ++i) {
+            if (i)
+                body += separator;
+            if (i == 6000 && !fault.isEmpty())
+                body += fault;
+            else
+                body += "{\"name\":\"" + QByteArray::number(i) +
+                        nameFill.repeated(qMax(1, 200 / int(nameFill.size()))) +
+                        "\",\"stream_id\":" + QByteArray::number(i) + ",\"container_extension\":\"mkv\"}";
+        }
+        body += "\n]\n";
+        QVERIFY(body.size() > 2'000'000); // several parts
+        try {
+            const CatalogueRef movies = decodeCatalogue(CatalogueKind::Movie, body);
+            QVERIFY2(message.isEmpty(), "the list was accepted");
+            QCOMPARE(movies->size(), kCount);
+            for (int i : {0, 1, 2047, 2048, 6000, kCount - 1}) {
+                QCOMPARE(movies->streamId(i), i);
+                QVERIFY(movies->name(i).startsWith(QString::number(i)));
+            }
+            QCOMPARE(movies->name(kCount - 1).size(), movies->name(0).size() + 4);
+        } catch (const FormatError& e) {
+            QVERIFY2(!message.isEmpty() && e.message().startsWith(message), qPrintable(e.message()));
+        }
+    }
+
     void categoryTextForm_data() {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<OptText>("expected");

@@ -246,14 +246,20 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
                 co_return;
         } else {
             line(QStringLiteral("Loading from cache"));
-            // One body at a time, read and decoded off the UI thread, so only one is held in memory.
+            // One body at a time, decoded off the UI thread straight from the store's read of it, so only
+            // that one copy of one body is held in memory.
             const auto decoder = std::make_shared<CatalogueDecoder>();
             const auto cached = [&store, decoder](CatalogueKind kind,
                                                   QString key) -> QCoro::Task<CatalogueRef> {
-                std::optional<QByteArray> body = co_await store.readUtf8(key);
-                if (!body)
-                    throw StoreError(QStringLiteral("The cached \"%1\" has gone").arg(key));
-                co_return co_await decoder->decodeInBackground(kind, std::move(*body));
+                auto catalogue = std::make_shared<CatalogueRef>();
+                // Named, not a temporary of the co_await expression: GCC 12 may destroy those twice.
+                PrefsStore::TextReader decode = [=](std::optional<std::string_view> body) {
+                    if (!body)
+                        throw StoreError(QStringLiteral("The cached \"%1\" has gone").arg(key));
+                    *catalogue = decoder->decode(kind, body->data(), body->size());
+                };
+                co_await store.readInPlace(key, std::move(decode));
+                co_return *catalogue;
             };
             live = co_await cached(CatalogueKind::Live, PrefsHelper::kCachedChannels);
             movies = co_await cached(CatalogueKind::Movie, PrefsHelper::kCachedMovies);
