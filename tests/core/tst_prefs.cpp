@@ -245,6 +245,37 @@ private slots:
         QCOMPARE(awaitTask(store->readUtf8("catalogue")), std::nullopt);
     }
 
+    // A text handed over in place is the text written, read after the changes started before it, on
+    // the store's thread; what the reader throws reaches the caller.
+    void textsAreHandedOverInPlace() {
+        auto store = PrefsStore::open(path("inplace.sqlite"), {"catalogue"});
+        const QByteArray large = QByteArray(PrefsStore::kLargeValueBytes * 3, 'x') + "é end";
+        QThread* readOn = nullptr;
+        std::optional<QByteArray> seen;
+        PrefsStore::TextReader read = [&](std::optional<std::string_view> utf8) {
+            readOn = QThread::currentThread();
+            seen = utf8 ? std::optional(QByteArray(utf8->data(), qsizetype(utf8->size()))) : std::nullopt;
+        };
+        store->setUtf8("catalogue", large); // not awaited: the read still comes after it
+        awaitTask(store->readInPlace("catalogue", read));
+        QCOMPARE(seen, large);
+        QVERIFY(readOn && readOn != QThread::currentThread());
+        awaitTask(store->setInt("catalogue", 3));
+        awaitTask(store->readInPlace("catalogue", read));
+        QCOMPARE(seen, std::nullopt);
+        awaitTask(store->readInPlace("missing", read));
+        QCOMPARE(seen, std::nullopt);
+        PrefsStore::TextReader refuse = [](std::optional<std::string_view>) {
+            throw FormatError(QStringLiteral("refused"));
+        };
+        try {
+            awaitTask(store->readInPlace("catalogue", refuse));
+            QFAIL("the reader's error was lost");
+        } catch (const FormatError& e) {
+            QCOMPARE(e.message(), QStringLiteral("refused"));
+        }
+    }
+
     void killedWriterLeavesAWholeValue() {
         const QString file = path("crash.sqlite");
         for (int attempt = 0; attempt < 3; ++attempt) {
