@@ -22,6 +22,17 @@ std::unique_ptr<PrefsStore>& heldStore() {
     return store;
 }
 
+// SQLite's own connection under a Qt one, for what Qt's queries would copy: large texts are read and
+// bound in place. Null when the driver is not SQLite's.
+sqlite3* rawConnection(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
 QString describe(const QSqlError& error) {
     QString text = error.databaseText();
     if (text.isEmpty())
@@ -267,31 +278,47 @@ void PrefsStore::write(const QString& key, const std::optional<Value>& value) {
     if (!db.transaction())
         throw fail(describe(db.lastError()));
 
-    QSqlQuery query(db);
-    bool ok = false;
-    if (!value) {
-        ok = query.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
-        query.addBindValue(key);
-    } else if (std::holds_alternative<qint64>(*value)) {
-        ok = query.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, value) VALUES (?, ?)"));
-        query.addBindValue(key);
-        query.addBindValue(std::get<qint64>(*value));
-    } else {
-        // Bound as bytes and stored as TEXT: the UTF-8 goes in without a round trip through UTF-16.
-        ok = query.prepare(
-            QStringLiteral("INSERT OR REPLACE INTO prefs (key, value) VALUES (?, CAST(? AS TEXT))"));
-        query.addBindValue(key);
+    if (value && std::holds_alternative<QByteArray>(*value)) {
+        // Bound as UTF-8 text where it lies: no round trip through UTF-16, and no copy of a body of tens
+        // of megabytes beside the one SQLite makes of its record.
+        sqlite3* connection = rawConnection(db);
+        sqlite3_stmt* raw = nullptr;
+        const QByteArray keyUtf8 = key.toUtf8();
         const QByteArray& text = std::get<QByteArray>(*value);
-        // An empty text must not be bound as NULL, which Qt does for an empty byte array.
-        query.addBindValue(text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text));
-    }
-    if (!ok || !query.exec()) {
-        const QString why = describe(query.lastError());
+        const bool ok =
+            connection &&
+            sqlite3_prepare_v2(connection, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1,
+                               &raw, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(raw, 1, keyUtf8.constData(), int(keyUtf8.size()), SQLITE_STATIC) == SQLITE_OK &&
+            sqlite3_bind_text64(raw, 2, text.isEmpty() ? "" : text.constData(), sqlite3_uint64(text.size()),
+                                SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK &&
+            sqlite3_step(raw) == SQLITE_DONE;
+        const QString why = !connection ? QStringLiteral("the database is not SQLite")
+                                        : QString::fromUtf8(sqlite3_errmsg(connection));
+        sqlite3_finalize(raw);
+        if (!ok) {
+            db.rollback();
+            throw fail(why);
+        }
+    } else {
+        QSqlQuery query(db);
+        bool ok = false;
+        if (!value) {
+            ok = query.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
+            query.addBindValue(key);
+        } else {
+            ok = query.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, value) VALUES (?, ?)"));
+            query.addBindValue(key);
+            query.addBindValue(std::get<qint64>(*value));
+        }
+        if (!ok || !query.exec()) {
+            const QString why = describe(query.lastError());
+            query.finish();
+            db.rollback();
+            throw fail(why);
+        }
         query.finish();
-        db.rollback();
-        throw fail(why);
     }
-    query.finish();
     if (!db.commit()) {
         const QString why = describe(db.lastError());
         db.rollback();

@@ -18,12 +18,6 @@ QByteArray HttpResponse::utf8() const {
     return ResponseText::decodeToUtf8(body, contentType);
 }
 
-namespace {
-// Catalogue bodies are tens of megabytes; spare room at their end lets the JSON parser read them in
-// place instead of copying them.
-constexpr qsizetype kSpareBytes = 64;
-} // namespace
-
 void RequestCanceller::cancel() {
     if (m_cancelled)
         return;
@@ -157,7 +151,6 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::optional<std::chrono
                                .arg(response.body.size())
                                .arg(declared.toLongLong()));
     }
-    response.body.reserve(response.body.size() + kSpareBytes);
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (response.contentType.isEmpty())
         response.contentType = reply->rawHeader("Content-Type");

@@ -43,9 +43,7 @@ QByteArray decodeToUtf8(const QByteArray& body, const QByteArray& contentType) {
     }
     for (char c : body)
         if (static_cast<unsigned char>(c) > 127) {
-            QByteArray utf8 = QString::fromLatin1(body).toUtf8();
-            utf8.reserve(utf8.size() + 64); // room for the JSON parser to read in place
-            return utf8;
+            return QString::fromLatin1(body).toUtf8();
         }
     return body;
 }

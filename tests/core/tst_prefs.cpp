@@ -209,6 +209,23 @@ private slots:
         auto reopened = PrefsStore::open(file);
         QCOMPARE(reopened->getUtf8("catalogue"), large);
         QCOMPARE(awaitTask(reopened->readUtf8("catalogue")), large);
+        awaitTask(reopened->setUtf8("empty", ""));
+        reopened.reset();
+        // Texts are stored as SQLite text, as any reader of the file expects; an empty one is not NULL.
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw-reader");
+            raw.setDatabaseName(file);
+            QVERIFY(raw.open());
+            QSqlQuery query(raw);
+            QVERIFY(
+                query.exec("SELECT key, typeof(value), length(CAST(value AS BLOB)) FROM prefs ORDER BY key"));
+            QStringList rows;
+            while (query.next())
+                rows << query.value(0).toString() + " " + query.value(1).toString() + " " +
+                            query.value(2).toString();
+            QCOMPARE(rows, QStringList({"catalogue text " + QString::number(large.size()), "empty text 0"}));
+        }
+        QSqlDatabase::removeDatabase("raw-reader");
     }
 
     // Values under on-demand keys stay in the file at opening; every read still finds them as written.

@@ -293,16 +293,13 @@ QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString passwor
     QPointer<PlaylistInputScreen> self = this;
     const PortalClient portal;
     const qint64 limit = ResponseLimit::kCatalogue;
-    const HttpResponse liveResponse =
-        co_await portal.fetch(portal.liveStreamsUrl(user, password), limit, canceller);
+    HttpResponse liveResponse = co_await portal.fetch(portal.liveStreamsUrl(user, password), limit, canceller);
     if (!self || load != m_loadNumber)
         co_return;
-    const HttpResponse movieResponse =
-        co_await portal.fetch(portal.movieStreamsUrl(user, password), limit, canceller);
+    HttpResponse movieResponse = co_await portal.fetch(portal.movieStreamsUrl(user, password), limit, canceller);
     if (!self || load != m_loadNumber)
         co_return;
-    const HttpResponse seriesResponse =
-        co_await portal.fetch(portal.seriesListUrl(user, password), limit, canceller);
+    HttpResponse seriesResponse = co_await portal.fetch(portal.seriesListUrl(user, password), limit, canceller);
     // A cancelled load leaves nothing behind: no cache written from its answers.
     if (!self || load != m_loadNumber)
         co_return;
@@ -310,9 +307,12 @@ QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString passwor
         refused = true;
         co_return;
     }
-    const QByteArray liveText = liveResponse.utf8();
-    const QByteArray movieText = movieResponse.utf8();
-    const QByteArray seriesText = seriesResponse.utf8();
+    QByteArray liveText = liveResponse.utf8();
+    QByteArray movieText = movieResponse.utf8();
+    QByteArray seriesText = seriesResponse.utf8();
+    // From here on only the texts hold the bodies (tens of megabytes each), so each goes once written.
+    for (HttpResponse* response : {&liveResponse, &movieResponse, &seriesResponse})
+        response->body = QByteArray();
     for (const QByteArray* text : {&liveText, &movieText, &seriesText}) {
         if (PortalClient::isNotSignedInAnswer(*text)) {
             refused = true;
@@ -332,9 +332,9 @@ QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString passwor
     // they are not held beside the store's own copy of each body.
     decoder.reset();
     PrefsStore& store = PrefsHelper::instance();
-    co_await store.setUtf8(PrefsHelper::kCachedChannels, liveText);
-    co_await store.setUtf8(PrefsHelper::kCachedMovies, movieText);
-    co_await store.setUtf8(PrefsHelper::kCachedSeries, seriesText);
+    co_await store.setUtf8(PrefsHelper::kCachedChannels, std::exchange(liveText, {}));
+    co_await store.setUtf8(PrefsHelper::kCachedMovies, std::exchange(movieText, {}));
+    co_await store.setUtf8(PrefsHelper::kCachedSeries, std::exchange(seriesText, {}));
 }
 
 void PlaylistInputScreen::_showUpdateDialog(const QString& version, const QString& downloadLink) {
