@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "playback/MpvLibrary.h"
 #include "playback/MpvPlayer.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
@@ -6,8 +7,9 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <cstring>
 #include <limits>
-#include <mpv/client.h>
+#include <link.h>
 
 using namespace std::chrono_literals;
 
@@ -17,6 +19,24 @@ class MpvPlayerTest : public QObject {
     std::unique_ptr<FakePortal> m_portal;
 
     QString url(const QString& path) const { return m_portal->baseUrl() + path; }
+
+    // Whether a shared library whose file name begins with `prefix` is mapped into this process.
+    static bool isMapped(const char* prefix) {
+        struct Search {
+            const char* prefix;
+            bool found;
+        } search{prefix, false};
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* data) {
+                auto* search = static_cast<Search*>(data);
+                const char* slash = std::strrchr(info->dlpi_name, '/');
+                const char* name = slash ? slash + 1 : info->dlpi_name;
+                search->found = std::strncmp(name, search->prefix, std::strlen(search->prefix)) == 0;
+                return search->found ? 1 : 0;
+            },
+            &search);
+        return search.found;
+    }
 
     // Runs open() and reports how it ended: "" on success, else the failure's text.
     static QString openOutcome(MpvPlayer& player, const QString& url, bool play, double start = 0) {
@@ -51,6 +71,21 @@ private slots:
         AppSettings::install(AppSettings::builtIn());
     }
     void cleanup() { m_portal.reset(); }
+
+    // First of all, before any player: a launch that never plays does not pay for libmpv and the codecs
+    // it brings. The first player loads them, and they stay for the players after it.
+    void libmpvIsLoadedWithTheFirstPlayer() {
+        QVERIFY(!isMapped("libmpv.so"));
+        QVERIFY(!isMapped("libavcodec.so"));
+        {
+            MpvPlayer player(MpvPlayer::Output::None);
+            QVERIFY(isMapped("libmpv.so"));
+            QVERIFY(isMapped("libavcodec.so"));
+        }
+        QVERIFY(isMapped("libmpv.so"));
+        MpvPlayer player(MpvPlayer::Output::None);
+        QCOMPARE(openOutcome(player, url("media/clip.mkv"), true), QString());
+    }
 
     void opensPlayingOrPaused_data() {
         QTest::addColumn<QString>("path");
@@ -145,7 +180,7 @@ private slots:
     // libmpv 2.3 (mpv 0.38) reads an index where older versions read loadfile's options, so the start
     // position rides on the start property, for that one load only.
     void startPositionIsForOneLoadOnly() {
-        const unsigned long api = mpv_client_api_version();
+        const unsigned long api = Mpv::api().client_api_version();
         const QString version = QStringLiteral("libmpv %1.%2").arg(api >> 16).arg(api & 0xffff);
         QCOMPARE(MpvPlayer::loadfileCommand("https://host/a.mkv"),
                  QList<QByteArray>({"loadfile", "https://host/a.mkv", "replace"}));
@@ -154,9 +189,9 @@ private slots:
         QCOMPARE(openOutcome(player, url("media/clip.mkv"), true, 12.0), QString());
         QTRY_VERIFY2(player.position() >= 12.0 && player.position() < 14.0, qPrintable(version));
         const auto start = [&] {
-            char* value = mpv_get_property_string(player.sharedHandle().get(), "start");
+            char* value = Mpv::api().get_property_string(player.sharedHandle().get(), "start");
             const QString text = QString::fromUtf8(value);
-            mpv_free(value);
+            Mpv::api().free(value);
             return text;
         };
         QTRY_COMPARE(start(), QString("none"));
