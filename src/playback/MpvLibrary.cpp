@@ -5,10 +5,6 @@
 #include <QLibrary>
 #include <mutex>
 
-#ifndef VANTORA_MPV_LIBRARY
-#define VANTORA_MPV_LIBRARY "libmpv.so.2"
-#endif
-
 namespace Mpv {
 namespace {
 
@@ -51,6 +47,7 @@ const Api& api() {
     return loaded.api;
 }
 
+// Set by the build (see the top CMakeLists.txt).
 const char* libraryName() {
     return VANTORA_MPV_LIBRARY;
 }
