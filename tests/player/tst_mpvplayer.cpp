@@ -3,13 +3,12 @@
 #include "playback/MpvPlayer.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
+#include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
-#include <cstring>
 #include <limits>
-#include <link.h>
 
 using namespace std::chrono_literals;
 
@@ -19,24 +18,6 @@ class MpvPlayerTest : public QObject {
     std::unique_ptr<FakePortal> m_portal;
 
     QString url(const QString& path) const { return m_portal->baseUrl() + path; }
-
-    // Whether a shared library whose file name begins with `prefix` is mapped into this process.
-    static bool isMapped(const char* prefix) {
-        struct Search {
-            const char* prefix;
-            bool found;
-        } search{prefix, false};
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void* data) {
-                auto* search = static_cast<Search*>(data);
-                const char* slash = std::strrchr(info->dlpi_name, '/');
-                const char* name = slash ? slash + 1 : info->dlpi_name;
-                search->found = std::strncmp(name, search->prefix, std::strlen(search->prefix)) == 0;
-                return search->found ? 1 : 0;
-            },
-            &search);
-        return search.found;
-    }
 
     // Runs open() and reports how it ended: "" on success, else the failure's text.
     static QString openOutcome(MpvPlayer& player, const QString& url, bool play, double start = 0) {
@@ -75,14 +56,14 @@ private slots:
     // First of all, before any player: a launch that never plays does not pay for libmpv and the codecs
     // it brings. The first player loads them, and they stay for the players after it.
     void libmpvIsLoadedWithTheFirstPlayer() {
-        QVERIFY(!isMapped("libmpv.so"));
-        QVERIFY(!isMapped("libavcodec.so"));
+        QVERIFY(!isLibraryLoaded("libmpv.so"));
+        QVERIFY(!isLibraryLoaded("libavcodec.so"));
         {
             MpvPlayer player(MpvPlayer::Output::None);
-            QVERIFY(isMapped("libmpv.so"));
-            QVERIFY(isMapped("libavcodec.so"));
+            QVERIFY(isLibraryLoaded("libmpv.so"));
+            QVERIFY(isLibraryLoaded("libavcodec.so"));
         }
-        QVERIFY(isMapped("libmpv.so"));
+        QVERIFY(isLibraryLoaded("libmpv.so"));
         MpvPlayer player(MpvPlayer::Output::None);
         QCOMPARE(openOutcome(player, url("media/clip.mkv"), true), QString());
     }
