@@ -118,11 +118,8 @@ QCoro::Task<> run(QQmlApplicationEngine& engine) {
         co_return;
     }
 
-    try {
-        PlaybackEngine::initialize();
-    } catch (const AppError& e) {
-        qInfo().noquote() << QStringLiteral("Playback will not work: %1").arg(e.message());
-    }
+    // libmpv itself is loaded with the first player: most launches only browse.
+    PlaybackEngine::prepare();
 
     Navigator::instance().push(new PlaylistInputScreen());
 }

@@ -1,11 +1,12 @@
 #include "MpvPlayer.h"
 
+#include "MpvLibrary.h"
 #include "PlaybackEngine.h"
 #include "core/AppSettings.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QThread>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mpv/client.h>
 
 namespace {
 
@@ -41,10 +41,11 @@ public:
     }
     void release(mpv_handle* handle) {
         if (!m_context) {
-            mpv_terminate_destroy(handle);
+            Mpv::api().terminate_destroy(handle);
             return;
         }
-        QMetaObject::invokeMethod(m_context, [handle] { mpv_terminate_destroy(handle); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context, [handle] { Mpv::api().terminate_destroy(handle); }, Qt::QueuedConnection);
     }
 
 private:
@@ -161,17 +162,18 @@ struct MpvPlayer::PendingAwaiter {
 
 MpvPlayer::MpvPlayer(Output output, QObject* parent) : QObject(parent), m_output(output) {
     PlaybackEngine::initialize();
-    mpv_handle* handle = mpv_create();
+    mpv_handle* handle = Mpv::api().create();
     if (!handle)
         throw AppError(QStringLiteral("libmpv could not create a player"));
     HandleReaper::instance();
     m_handle = std::shared_ptr<mpv_handle>(handle, [](mpv_handle* h) { HandleReaper::instance().release(h); });
 
     const auto require = [&](const char* name, const char* value) {
-        const int error = mpv_set_option_string(handle, name, value);
+        const int error = Mpv::api().set_option_string(handle, name, value);
         if (error < 0)
-            throw AppError(QStringLiteral("libmpv refused %1=%2: %3")
-                               .arg(QLatin1String(name), QLatin1String(value), text(mpv_error_string(error))));
+            throw AppError(
+                QStringLiteral("libmpv refused %1=%2: %3")
+                    .arg(QLatin1String(name), QLatin1String(value), text(Mpv::api().error_string(error))));
     };
     require("vo", output == Output::Render ? "libmpv" : "null");
     if (output == Output::None)
@@ -213,32 +215,33 @@ MpvPlayer::MpvPlayer(Output output, QObject* parent) : QObject(parent), m_output
              {"sub-margin-x", "16"},
              {"sub-margin-y", "24"},
          }) {
-        if (const int error = mpv_set_option_string(handle, name, value); error < 0)
+        if (const int error = Mpv::api().set_option_string(handle, name, value); error < 0)
             qWarning().noquote() << QStringLiteral("libmpv ignored %1=%2: %3")
                                         .arg(QLatin1String(name), QLatin1String(value),
-                                             text(mpv_error_string(error)));
+                                             text(Mpv::api().error_string(error)));
     }
     // The engine's own lines go through Qt logging, where every console line is masked.
-    mpv_request_log_messages(handle, "info");
-    mpv_observe_property(handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, kCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, kPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, kTrackList, "track-list", MPV_FORMAT_NODE);
-    mpv_observe_property(handle, kSpeed, "speed", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, kVolume, "volume", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, kMute, "mute", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, kSid, "sid", MPV_FORMAT_STRING);
-    if (const int error = mpv_initialize(handle); error < 0)
-        throw AppError(QStringLiteral("libmpv could not start: %1").arg(text(mpv_error_string(error))));
+    Mpv::api().request_log_messages(handle, "info");
+    Mpv::api().observe_property(handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    Mpv::api().observe_property(handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    Mpv::api().observe_property(handle, kCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+    Mpv::api().observe_property(handle, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    Mpv::api().observe_property(handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    Mpv::api().observe_property(handle, kPause, "pause", MPV_FORMAT_FLAG);
+    Mpv::api().observe_property(handle, kTrackList, "track-list", MPV_FORMAT_NODE);
+    Mpv::api().observe_property(handle, kSpeed, "speed", MPV_FORMAT_DOUBLE);
+    Mpv::api().observe_property(handle, kVolume, "volume", MPV_FORMAT_DOUBLE);
+    Mpv::api().observe_property(handle, kMute, "mute", MPV_FORMAT_FLAG);
+    Mpv::api().observe_property(handle, kSid, "sid", MPV_FORMAT_STRING);
+    if (const int error = Mpv::api().initialize(handle); error < 0)
+        throw AppError(
+            QStringLiteral("libmpv could not start: %1").arg(text(Mpv::api().error_string(error))));
 
     m_subtitleTracks = choices();
     m_audioTracks = choices();
     m_videoOutputReady = output == Output::None;
     // Set last: from here on the engine may call back into this object, from any of its threads.
-    mpv_set_wakeup_callback(handle, &MpvPlayer::onWakeup, this);
+    Mpv::api().set_wakeup_callback(handle, &MpvPlayer::onWakeup, this);
     onWakeup(this);
 }
 
@@ -255,9 +258,9 @@ MpvPlayer::Output MpvPlayer::outputForThisProcess() {
 MpvPlayer::~MpvPlayer() {
     mpv_handle* handle = m_handle.get();
     // After this returns the engine no longer calls back into this object.
-    mpv_set_wakeup_callback(handle, nullptr, nullptr);
+    Mpv::api().set_wakeup_callback(handle, nullptr, nullptr);
     const char* stopCommand[] = {"stop", nullptr};
-    mpv_command_async(handle, 0, stopCommand);
+    Mpv::api().command_async(handle, 0, stopCommand);
 
     // Whoever still waits learns that the player is gone, from the event loop rather than from
     // inside this destructor.
@@ -302,7 +305,7 @@ void MpvPlayer::drainEvents() {
     do {
         m_drainAgain = false;
         for (;;) {
-            mpv_event* event = mpv_wait_event(m_handle.get(), 0);
+            mpv_event* event = Mpv::api().wait_event(m_handle.get(), 0);
             if (event->event_id == MPV_EVENT_NONE)
                 break;
             handleEvent(*event);
@@ -359,7 +362,7 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         const int64_t entryId = end->playlist_entry_id;
         const int reason = end->reason;
-        const QString error = text(mpv_error_string(end->error));
+        const QString error = text(Mpv::api().error_string(end->error));
         m_loading = false;
         if (entryId == m_startSetForEntry && entryId == m_latestEntryId)
             resetStart();
@@ -393,10 +396,10 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             break;
         const std::shared_ptr<Pending> pending = it->second;
         m_propertyReplies.erase(it);
-        pending->finish(event.error < 0
-                            ? std::make_exception_ptr(AppError(QStringLiteral("libmpv refused a property: %1")
-                                                                   .arg(text(mpv_error_string(event.error)))))
-                            : nullptr);
+        pending->finish(event.error < 0 ? std::make_exception_ptr(
+                                              AppError(QStringLiteral("libmpv refused a property: %1")
+                                                           .arg(text(Mpv::api().error_string(event.error)))))
+                                        : nullptr);
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE: {
@@ -565,10 +568,10 @@ void MpvPlayer::setVideoOutputReady() {
 int64_t MpvPlayer::startLoad(const QString& url, bool play, double startSeconds) {
     mpv_handle* handle = m_handle.get();
     const auto set = [&](const char* name, const QByteArray& value) {
-        if (const int error = mpv_set_property_string(handle, name, value.constData()); error < 0)
-            throw StreamLoadError(
-                QStringLiteral("libmpv refused %1=%2: %3")
-                    .arg(QLatin1String(name), QString::fromUtf8(value), text(mpv_error_string(error))));
+        if (const int error = Mpv::api().set_property_string(handle, name, value.constData()); error < 0)
+            throw StreamLoadError(QStringLiteral("libmpv refused %1=%2: %3")
+                                      .arg(QLatin1String(name), QString::fromUtf8(value),
+                                           text(Mpv::api().error_string(error))));
     };
     // The start position goes through the start property, for this load only: loadfile's own options
     // moved behind a new index argument in libmpv 2.3 (mpv 0.38), where the older form fails.
@@ -581,11 +584,11 @@ int64_t MpvPlayer::startLoad(const QString& url, bool play, double startSeconds)
         command.push_back(argument.constData());
     command.push_back(nullptr);
     mpv_node result{};
-    if (const int error = mpv_command_ret(handle, command.data(), &result); error < 0)
+    if (const int error = Mpv::api().command_ret(handle, command.data(), &result); error < 0)
         throw StreamLoadError(
-            QStringLiteral("libmpv could not open the stream: %1").arg(text(mpv_error_string(error))));
+            QStringLiteral("libmpv could not open the stream: %1").arg(text(Mpv::api().error_string(error))));
     const int64_t entryId = optionalInteger(result, "playlist_entry_id").value_or(0);
-    mpv_free_node_contents(&result);
+    Mpv::api().free_node_contents(&result);
     m_latestEntryId = entryId;
     m_startSetForEntry = startSeconds > 0 ? entryId : -1;
     // A file that ended (keep-open) pauses itself once its sound has drained, which can happen between
@@ -627,10 +630,10 @@ QCoro::Task<> MpvPlayer::setEngineProperty(QString name, QString value) {
     const char* data = utf8.constData();
     const uint64_t replyId = m_nextReplyId++;
     if (const int error =
-            mpv_set_property_async(m_handle.get(), replyId, key.constData(), MPV_FORMAT_STRING, &data);
+            Mpv::api().set_property_async(m_handle.get(), replyId, key.constData(), MPV_FORMAT_STRING, &data);
         error < 0)
         throw AppError(
-            QStringLiteral("libmpv could not set %1: %2").arg(name, text(mpv_error_string(error))));
+            QStringLiteral("libmpv could not set %1: %2").arg(name, text(Mpv::api().error_string(error))));
     const auto pending = std::make_shared<Pending>();
     m_propertyReplies.emplace_back(replyId, pending);
     PendingAwaiter awaiter{pending.get()};
@@ -640,16 +643,16 @@ QCoro::Task<> MpvPlayer::setEngineProperty(QString name, QString value) {
 void MpvPlayer::setPropertyAsync(const char* name, const QString& value) {
     const QByteArray utf8 = value.toUtf8();
     const char* data = utf8.constData();
-    mpv_set_property_async(m_handle.get(), 0, name, MPV_FORMAT_STRING, &data);
+    Mpv::api().set_property_async(m_handle.get(), 0, name, MPV_FORMAT_STRING, &data);
 }
 
 void MpvPlayer::setPropertyAsync(const char* name, double value) {
-    mpv_set_property_async(m_handle.get(), 0, name, MPV_FORMAT_DOUBLE, &value);
+    Mpv::api().set_property_async(m_handle.get(), 0, name, MPV_FORMAT_DOUBLE, &value);
 }
 
 void MpvPlayer::setFlagAsync(const char* name, bool value) {
     int flag = value ? 1 : 0;
-    mpv_set_property_async(m_handle.get(), 0, name, MPV_FORMAT_FLAG, &flag);
+    Mpv::api().set_property_async(m_handle.get(), 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvPlayer::play() { setFlagAsync("pause", false); }
@@ -666,7 +669,7 @@ void MpvPlayer::playOrPause() {
 void MpvPlayer::seek(double seconds) {
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char* command[] = {"seek", target.constData(), "absolute", nullptr};
-    mpv_command_async(m_handle.get(), 0, command);
+    Mpv::api().command_async(m_handle.get(), 0, command);
 }
 
 void MpvPlayer::seekRelative(int seconds) {
@@ -674,12 +677,12 @@ void MpvPlayer::seekRelative(int seconds) {
     // the new position is reported; it stops at the start, and keep-open holds the end.
     const QByteArray delta = QByteArray::number(seconds);
     const char* command[] = {"seek", delta.constData(), "relative+exact", nullptr};
-    mpv_command_async(m_handle.get(), 0, command);
+    Mpv::api().command_async(m_handle.get(), 0, command);
 }
 
 void MpvPlayer::stop() {
     const char* command[] = {"stop", nullptr};
-    mpv_command_async(m_handle.get(), 0, command);
+    Mpv::api().command_async(m_handle.get(), 0, command);
 }
 
 void MpvPlayer::setSpeed(double factor) { setPropertyAsync("speed", factor); }

@@ -1,5 +1,6 @@
 #include "PlaybackEngine.h"
 
+#include "MpvLibrary.h"
 #include "core/AppError.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,7 @@
 #include <QtDebug>
 #include <atomic>
 #include <clocale>
-#include <mpv/client.h>
+#include <utility>
 
 namespace PlaybackEngine {
 namespace {
@@ -27,7 +28,7 @@ bool refusesCertificate(const mpv_event_log_message& message, const QString& tex
 class LogAnchor : public QObject {
 public:
     LogAnchor() {
-        m_handle = mpv_create();
+        m_handle = Mpv::api().create();
         if (!m_handle)
             throw AppError(QStringLiteral("libmpv could not create a player"));
         for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -40,20 +41,21 @@ public:
                  {"load-stats-overlay", "no"},
                  {"load-osd-console", "no"},
                  {"load-auto-profiles", "no"}})
-            mpv_set_option_string(m_handle, name, value);
-        mpv_request_log_messages(m_handle, "info");
-        if (const int error = mpv_initialize(m_handle); error < 0) {
-            mpv_terminate_destroy(m_handle);
+            Mpv::api().set_option_string(m_handle, name, value);
+        Mpv::api().request_log_messages(m_handle, "info");
+        if (const int error = Mpv::api().initialize(m_handle); error < 0) {
+            Mpv::api().terminate_destroy(m_handle);
             m_handle = nullptr;
-            throw AppError(QStringLiteral("libmpv could not start: %1").arg(QString::fromUtf8(mpv_error_string(error))));
+            throw AppError(QStringLiteral("libmpv could not start: %1")
+                               .arg(QString::fromUtf8(Mpv::api().error_string(error))));
         }
-        mpv_set_wakeup_callback(m_handle, &LogAnchor::onWakeup, this);
+        Mpv::api().set_wakeup_callback(m_handle, &LogAnchor::onWakeup, this);
     }
     ~LogAnchor() override {
         if (!m_handle)
             return;
-        mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
-        mpv_terminate_destroy(m_handle);
+        Mpv::api().set_wakeup_callback(m_handle, nullptr, nullptr);
+        Mpv::api().terminate_destroy(m_handle);
     }
 
 private:
@@ -65,7 +67,7 @@ private:
     void drain() {
         m_queued = false;
         for (;;) {
-            const mpv_event* event = mpv_wait_event(m_handle, 0);
+            const mpv_event* event = Mpv::api().wait_event(m_handle, 0);
             if (event->event_id == MPV_EVENT_NONE)
                 break;
             if (event->event_id == MPV_EVENT_LOG_MESSAGE)
@@ -77,17 +79,32 @@ private:
 };
 } // namespace
 
+void prepare() {
+    static bool prepared = false;
+    if (prepared)
+        return;
+    std::setlocale(LC_NUMERIC, "C");
+    prepared = true;
+}
+
 void initialize() {
     if (g_initialized)
         return;
-    std::setlocale(LC_NUMERIC, "C");
-    const unsigned long version = mpv_client_api_version();
-    if ((version >> 16) != MPV_CLIENT_API_VERSION >> 16)
-        throw AppError(QStringLiteral("libmpv %1.%2 does not match the version this app was built with")
-                           .arg(version >> 16)
-                           .arg(version & 0xffff));
+    prepare();
     static LogAnchor* anchor = nullptr;
-    anchor = new LogAnchor();
+    try {
+        const unsigned long version = Mpv::api().client_api_version();
+        if ((version >> 16) != MPV_CLIENT_API_VERSION >> 16)
+            throw AppError(QStringLiteral("libmpv %1.%2 does not match the version this app was built with")
+                               .arg(version >> 16)
+                               .arg(version & 0xffff));
+        anchor = new LogAnchor();
+    } catch (const AppError& e) {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            qInfo().noquote() << QStringLiteral("Playback will not work: %1").arg(e.message());
+        throw;
+    }
     // Ended with the application object.
     qAddPostRoutine([] {
         delete anchor;
@@ -101,7 +118,7 @@ bool isInitialized() { return g_initialized; }
 int certificateRefusals() { return g_certificateRefusals; }
 
 QString versionText() {
-    const unsigned long version = mpv_client_api_version();
+    const unsigned long version = Mpv::api().client_api_version();
     return QStringLiteral("%1.%2").arg(version >> 16).arg(version & 0xffff);
 }
 

@@ -6,8 +6,11 @@ struct mpv_event_log_message;
 
 // libmpv, prepared once for the process.
 namespace PlaybackEngine {
-// Must run after the application object exists: mpv refuses to start unless numbers are formatted
-// the C way, and Qt resets the locale when it starts. Throws AppError when libmpv is unusable.
+// At start-up, after the application object exists: mpv refuses to start unless numbers are formatted
+// the C way, and Qt resets the locale when it starts. Loads nothing.
+void prepare();
+// Before the first player: loads libmpv (see MpvLibrary) and starts the process's first engine core.
+// Throws AppError when libmpv is unusable, after saying so once on the console.
 void initialize();
 bool isInitialized();
 QString versionText();

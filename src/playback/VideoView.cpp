@@ -1,13 +1,13 @@
 #include "VideoView.h"
 
+#include "MpvLibrary.h"
+
 #include <QGuiApplication>
 #include <QMutex>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
-#include <mpv/client.h>
-#include <mpv/render_gl.h>
 
 struct VideoView::Link {
     QMutex mutex;
@@ -61,14 +61,14 @@ public:
             {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advancedControl},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        if (const int error = mpv_render_context_create(&m_context, handle.get(), params); error < 0) {
+        if (const int error = Mpv::api().render_context_create(&m_context, handle.get(), params); error < 0) {
             qWarning().noquote() << QStringLiteral("The video view could not start: %1")
-                                        .arg(QString::fromUtf8(mpv_error_string(error)));
+                                        .arg(QString::fromUtf8(Mpv::api().error_string(error)));
             m_context = nullptr;
             return;
         }
         m_handle = handle;
-        mpv_render_context_set_update_callback(m_context, &onRenderUpdate, m_link.get());
+        Mpv::api().render_context_set_update_callback(m_context, &onRenderUpdate, m_link.get());
         // Safe here: the UI thread is blocked, so the player cannot go away meanwhile.
         QMetaObject::invokeMethod(player, &MpvPlayer::setVideoOutputReady, Qt::QueuedConnection);
     }
@@ -79,7 +79,7 @@ public:
         QOpenGLFramebufferObject* target = framebufferObject();
         mpv_render_frame_info next{};
         mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next};
-        const bool hasFrame = mpv_render_context_get_info(m_context, query) >= 0 &&
+        const bool hasFrame = Mpv::api().render_context_get_info(m_context, query) >= 0 &&
                               (next.flags & MPV_RENDER_FRAME_INFO_PRESENT);
         mpv_opengl_fbo fbo{int(target->handle()), target->width(), target->height(), 0};
         int flipY = 0;
@@ -88,7 +88,7 @@ public:
             {MPV_RENDER_PARAM_FLIP_Y, &flipY},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        mpv_render_context_render(m_context, params);
+        Mpv::api().render_context_render(m_context, params);
         QQuickOpenGLUtils::resetOpenGLState();
         if (hasFrame)
             m_link->post(&VideoView::noteFrameRendered);
@@ -98,8 +98,8 @@ private:
     // Render thread: the context goes before the engine handle it was made from.
     void release() {
         if (m_context) {
-            mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-            mpv_render_context_free(m_context);
+            Mpv::api().render_context_set_update_callback(m_context, nullptr, nullptr);
+            Mpv::api().render_context_free(m_context);
             m_context = nullptr;
         }
         m_handle.reset();

@@ -10,6 +10,8 @@ list(APPEND VANTORA_QML_FILES
 list(APPEND VANTORA_SOURCES
     playback/KeepScreenAwake.cpp
     playback/KeepScreenAwake.h
+    playback/MpvLibrary.cpp
+    playback/MpvLibrary.h
     playback/MpvPlayer.cpp
     playback/MpvPlayer.h
     playback/PlaybackEngine.cpp

@@ -6,6 +6,7 @@
 #include "screens/player/EpgListing.h"
 #include "screens/player/VideoPlayerScreen.h"
 #include "support/Await.h"
+#include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 #include "ui/Navigator.h"
 
@@ -141,6 +142,8 @@ private slots:
         key(Qt::Key_Return);
         QTRY_VERIFY2_WITH_TIMEOUT(topIs("CategorySelectionScreen") && loaded(), qPrintable(topName()), 60000);
         snapshot("home");
+        // Browsing has not paid for the playback engine: libmpv comes with the first player.
+        QVERIFY(!isLibraryLoaded("libmpv.so"));
         // The profile keeps its key in the key file, as ./run's setting says, even with a keyring here.
         const QString store = m_home.filePath("data/Vantora/Vantora Player/prefs.sqlite");
         QVERIFY(QFile::exists(ProtectedValues::keyFilePath(store)));
@@ -166,6 +169,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(topIs("VideoPlayerScreen"), qPrintable(topName()), 20000);
         auto* movie = qobject_cast<VideoPlayerScreen*>(top());
         QTRY_VERIFY_WITH_TIMEOUT(movie->player() && !movie->isLoading(), 20000);
+        QVERIFY(isLibraryLoaded("libmpv.so"));
         key(Qt::Key_Space); // a movie opens paused
         QTRY_VERIFY_WITH_TIMEOUT(movie->player()->playing(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(movie->player()->position() > 1, 20000);

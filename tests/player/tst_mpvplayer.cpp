@@ -1,13 +1,14 @@
 #include "core/AppSettings.h"
+#include "playback/MpvLibrary.h"
 #include "playback/MpvPlayer.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
+#include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 #include <limits>
-#include <mpv/client.h>
 
 using namespace std::chrono_literals;
 
@@ -51,6 +52,21 @@ private slots:
         AppSettings::install(AppSettings::builtIn());
     }
     void cleanup() { m_portal.reset(); }
+
+    // First of all, before any player: a launch that never plays does not pay for libmpv and the codecs
+    // it brings. The first player loads them, and they stay for the players after it.
+    void libmpvIsLoadedWithTheFirstPlayer() {
+        QVERIFY(!isLibraryLoaded("libmpv.so"));
+        QVERIFY(!isLibraryLoaded("libavcodec.so"));
+        {
+            MpvPlayer player(MpvPlayer::Output::None);
+            QVERIFY(isLibraryLoaded("libmpv.so"));
+            QVERIFY(isLibraryLoaded("libavcodec.so"));
+        }
+        QVERIFY(isLibraryLoaded("libmpv.so"));
+        MpvPlayer player(MpvPlayer::Output::None);
+        QCOMPARE(openOutcome(player, url("media/clip.mkv"), true), QString());
+    }
 
     void opensPlayingOrPaused_data() {
         QTest::addColumn<QString>("path");
@@ -145,7 +161,7 @@ private slots:
     // libmpv 2.3 (mpv 0.38) reads an index where older versions read loadfile's options, so the start
     // position rides on the start property, for that one load only.
     void startPositionIsForOneLoadOnly() {
-        const unsigned long api = mpv_client_api_version();
+        const unsigned long api = Mpv::api().client_api_version();
         const QString version = QStringLiteral("libmpv %1.%2").arg(api >> 16).arg(api & 0xffff);
         QCOMPARE(MpvPlayer::loadfileCommand("https://host/a.mkv"),
                  QList<QByteArray>({"loadfile", "https://host/a.mkv", "replace"}));
@@ -154,9 +170,9 @@ private slots:
         QCOMPARE(openOutcome(player, url("media/clip.mkv"), true, 12.0), QString());
         QTRY_VERIFY2(player.position() >= 12.0 && player.position() < 14.0, qPrintable(version));
         const auto start = [&] {
-            char* value = mpv_get_property_string(player.sharedHandle().get(), "start");
+            char* value = Mpv::api().get_property_string(player.sharedHandle().get(), "start");
             const QString text = QString::fromUtf8(value);
-            mpv_free(value);
+            Mpv::api().free(value);
             return text;
         };
         QTRY_COMPARE(start(), QString("none"));
