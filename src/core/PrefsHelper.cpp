@@ -102,6 +102,44 @@ QCoro::Task<std::unique_ptr<PrefsStore>> PrefsStore::openLater(QString filePath,
     co_return store;
 }
 
+namespace {
+// Stores written before kept the table without row ids. Finding a key there compares it with whole rows,
+// so every read or write near a catalogue body read that body in full (tens of megabytes) only to pass
+// it over. Such a table is copied into one with row ids, in one transaction, under the same name and
+// columns; the file is then compacted so the old copy's pages do not stay behind.
+void moveToRowTable(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    if (!query.exec(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs'")) ||
+        !query.next())
+        throw StoreError(describe(query.lastError()));
+    if (!query.value(0).toString().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
+        return;
+    query.finish();
+    if (!db.transaction())
+        throw StoreError(describe(db.lastError()));
+    for (const char* statement : {"CREATE TABLE prefs_rows (key TEXT PRIMARY KEY NOT NULL, value)",
+                                  "INSERT INTO prefs_rows (key, value) SELECT key, value FROM prefs",
+                                  "DROP TABLE prefs", "ALTER TABLE prefs_rows RENAME TO prefs"}) {
+        if (!query.exec(QString::fromLatin1(statement))) {
+            const QString why = describe(query.lastError());
+            query.finish();
+            db.rollback();
+            throw StoreError(why);
+        }
+    }
+    query.finish();
+    if (!db.commit()) {
+        const QString why = describe(db.lastError());
+        db.rollback();
+        throw StoreError(why);
+    }
+    // Only space is at stake from here: the values are safely in their new table.
+    query.exec(QStringLiteral("VACUUM"));
+    query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+} // namespace
+
 void PrefsStore::openOnThread() {
     const QString& filePath = m_filePath;
     const QString& connection = m_connectionName;
@@ -129,10 +167,14 @@ void PrefsStore::openOnThread() {
     // Secure delete: a value replaced by its protected form leaves no clear copy in freed pages.
     for (const char* statement :
          {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA secure_delete=ON",
-          "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) "
-          "WITHOUT ROWID"}) {
+          "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)"}) {
         if (!query.exec(QString::fromLatin1(statement)))
             throw fail(describe(query.lastError()));
+    }
+    try {
+        moveToRowTable(db);
+    } catch (const StoreError& e) {
+        throw fail(e.message());
     }
     // Large texts are only named in the mirror; their bytes stay in the file until asked for. Values
     // under the on-demand keys are not even read here: telling a text's size takes reading all of it.

@@ -293,6 +293,55 @@ private slots:
         }
     }
 
+    // A store written by earlier versions (its table without row ids) opens with every value as it was,
+    // in a table with row ids, and without the old copy's pages left in the file.
+    void earlierStoresAreMovedToARowTable() {
+        const QString file = path("earlier.sqlite");
+        const QByteArray large = QByteArray(3 * 1024 * 1024, 'c') + "é";
+        {
+            QSqlDatabase earlier = QSqlDatabase::addDatabase("QSQLITE", "earlier");
+            earlier.setDatabaseName(file);
+            QVERIFY(earlier.open());
+            QSqlQuery query(earlier);
+            QVERIFY(query.exec("PRAGMA journal_mode=WAL"));
+            QVERIFY(query.exec("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID"));
+            QVERIFY(query.prepare("INSERT INTO prefs (key, value) VALUES (?, CAST(? AS TEXT))"));
+            for (const auto& [key, value] :
+                 {std::pair{"cached_movies", large}, std::pair{"name", QByteArray("Été")}}) {
+                query.addBindValue(QString::fromLatin1(key));
+                query.addBindValue(value);
+                QVERIFY(query.exec());
+            }
+            QVERIFY(query.exec("INSERT INTO prefs (key, value) VALUES ('count', 7), ('empty', '')"));
+        }
+        QSqlDatabase::removeDatabase("earlier");
+        for (int opening = 0; opening < 2; ++opening) {
+            auto store = PrefsStore::open(file, {"cached_movies"});
+            QCOMPARE(awaitTask(store->readUtf8("cached_movies")), large);
+            QCOMPARE(store->getString("name"), QStringLiteral("Été"));
+            QCOMPARE(store->getInt("count"), 7 + opening);
+            QCOMPARE(store->getString("empty"), QString(""));
+            awaitTask(store->setInt("count", 8 + opening));
+        }
+        QVERIFY2(QFileInfo(file).size() < large.size() * 5 / 4,
+                 qPrintable(QString::number(QFileInfo(file).size())));
+        {
+            QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+            reader.setDatabaseName(file);
+            QVERIFY(reader.open());
+            QSqlQuery query(reader);
+            QVERIFY(query.exec("SELECT sql FROM sqlite_master WHERE type = 'table'"));
+            QStringList tables;
+            while (query.next())
+                tables << query.value(0).toString();
+            QCOMPARE(tables.size(), 1);
+            QVERIFY2(!tables[0].contains("WITHOUT ROWID", Qt::CaseInsensitive), qPrintable(tables[0]));
+            QVERIFY(query.exec("SELECT value FROM prefs WHERE key = 'count'") && query.next());
+            QCOMPARE(query.value(0).toInt(), 9);
+        }
+        QSqlDatabase::removeDatabase("reader");
+    }
+
     void killedWriterLeavesAWholeValue() {
         const QString file = path("crash.sqlite");
         for (int attempt = 0; attempt < 3; ++attempt) {
