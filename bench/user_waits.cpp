@@ -5,9 +5,11 @@
 // keystroke, clear, category, grid open again); the second starts with the saved sign-in and the cache
 // (launch -> first frame, launch -> home). Every step also reports the longest stall of the UI thread
 // (a 4 ms timer measuring its own lateness), and each process its peak memory (VmHWM) at home.
-// Prints the median of the rounds against the goal. Needs a display (xvfb-run -a works).
+// Prints the median of the rounds against the goal. Needs a display and a session bus with the
+// credential store, as a desktop session has: run it under scripts/test-session. Without a session bus
+// the credential store's lookup waits for its time limit (5 s) at every sign-in and start.
 //
-// Usage: bench_user_waits [--rounds N] [--keep-profile DIR]
+// Usage: scripts/test-session build/bench/bench_user_waits [--rounds N] [--keep-profile DIR]
 
 #include "app/Startup.h"
 #include "core/Logging.h"
@@ -356,6 +358,9 @@ bool runChild(const QString& phase, const QString& profile,
 
 int runDriver(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        std::fprintf(stderr, "bench: no session bus; the figures include the credential store's time limit "
+                             "(run under scripts/test-session)\n");
     int rounds = 3;
     QString keep;
     const QStringList args = app.arguments();
