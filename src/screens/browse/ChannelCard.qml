@@ -54,28 +54,39 @@ Item {
                     }
                 }
             }
-            BusyIndicator {
+            // A spinner while the picture loads: a glyph turned by the render thread. A dozen cards
+            // appear at once, and a control spinner per card (built, and redrawn each frame) held the
+            // interface when the grid opened.
+            Icon {
                 anchors.centerIn: parent
-                width: 32; height: 32
+                name: "autorenew"
+                size: 32
+                color: Theme.accent
                 visible: picture.visible && picture.status === Image.Loading
-                running: visible
-                Material.accent: Theme.accent
-            }
-            Column {
-                anchors.centerIn: parent
-                spacing: 6
-                visible: card.streamIcon === "" || card.iconFailed || picture.status === Image.Error
-                Icon {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    name: card.streamIcon === "" ? card.kindIcon : "broken_image"
-                    size: 48
-                    color: "#6B7280"
+                RotationAnimator on rotation {
+                    from: 0; to: 360; duration: 1000
+                    loops: Animation.Infinite
+                    running: parent.visible
                 }
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "No Image"
-                    color: "#6B7280"
-                    font.pixelSize: 12
+            }
+            // Built only for a card without a picture.
+            Loader {
+                anchors.centerIn: parent
+                active: card.streamIcon === "" || card.iconFailed || picture.status === Image.Error
+                sourceComponent: Column {
+                    spacing: 6
+                    Icon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: card.streamIcon === "" ? card.kindIcon : "broken_image"
+                        size: 48
+                        color: "#6B7280"
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "No Image"
+                        color: "#6B7280"
+                        font.pixelSize: 12
+                    }
                 }
             }
 
@@ -95,35 +106,37 @@ Item {
                 }
             }
 
-            // Progress overlay of resumable items.
-            Rectangle {
+            // Progress overlay of resumable items, built only for them.
+            Loader {
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                 height: 46
-                visible: card.showProgress && card.progress > 0
-                gradient: Gradient {
-                    GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.85) }
-                }
-                Row {
-                    anchors { left: parent.left; bottom: bar.top; leftMargin: 8; bottomMargin: 4 }
-                    spacing: 3
-                    Icon { name: "play_arrow"; size: 14 }
-                    Text { text: "Continue"; color: "white"; font.pixelSize: 11 }
-                }
-                Text {
-                    anchors { right: parent.right; bottom: bar.top; rightMargin: 8; bottomMargin: 4 }
-                    text: Math.round(card.progress * 100) + "%"
-                    color: "white"
-                    font.pixelSize: 11
-                    font.bold: true
-                }
-                ProgressIndicatorBar {
-                    id: bar
-                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
-                    height: 3
-                    progress: card.progress
-                    backgroundColor: Qt.rgba(1, 1, 1, 0.3)
-                    progressColor: Theme.accent
+                active: card.showProgress && card.progress > 0
+                sourceComponent: Rectangle {
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: "transparent" }
+                        GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.85) }
+                    }
+                    Row {
+                        anchors { left: parent.left; bottom: bar.top; leftMargin: 8; bottomMargin: 4 }
+                        spacing: 3
+                        Icon { name: "play_arrow"; size: 14 }
+                        Text { text: "Continue"; color: "white"; font.pixelSize: 11 }
+                    }
+                    Text {
+                        anchors { right: parent.right; bottom: bar.top; rightMargin: 8; bottomMargin: 4 }
+                        text: Math.round(card.progress * 100) + "%"
+                        color: "white"
+                        font.pixelSize: 11
+                        font.bold: true
+                    }
+                    ProgressIndicatorBar {
+                        id: bar
+                        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
+                        height: 3
+                        progress: card.progress
+                        backgroundColor: Qt.rgba(1, 1, 1, 0.3)
+                        progressColor: Theme.accent
+                    }
                 }
             }
         }

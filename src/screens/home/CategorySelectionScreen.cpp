@@ -1,7 +1,8 @@
 #include "CategorySelectionScreen.h"
 
-#include "core/AppSettings.h"
 #include "core/AppError.h"
+#include "core/AppSettings.h"
+#include "core/Handoff.h"
 #include "core/StoredCredentials.h"
 #include "progress/ContinueWatchingSections.h"
 #include "services/PortalClient.h"
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtDebug>
 #include <algorithm>
 
@@ -27,6 +29,22 @@ qint64 addedValue(std::optional<std::string_view> added) {
     // Only a text with other characters (Unicode spaces around the digits) needs the text reading.
     const qint64 value = ascii ? bytes.toLongLong(&ok, 10) : QString::fromUtf8(bytes).toLongLong(&ok, 10);
     return ok ? value : 0;
+}
+
+// Indices of the `count` movies with the largest "added" values, largest first. A pass over every movie
+// (120,000 in large catalogues): run off the UI thread.
+std::vector<qsizetype> newestMovies(const Catalogue& movies, size_t count) {
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(movies.size()));
+    for (qsizetype i = 0; i < movies.size(); ++i)
+        order.emplace_back(addedValue(movies.addedUtf8(i)), i);
+    count = std::min(count, order.size());
+    std::partial_sort(order.begin(), order.begin() + qsizetype(count), order.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<qsizetype> newest;
+    for (size_t i = 0; i < count; ++i)
+        newest.push_back(order[i].second);
+    return newest;
 }
 
 // The description in a movie information answer: "info"."plot", else "movie_data"."description".
@@ -83,22 +101,23 @@ QStringList CategorySelectionScreen::navItems() const {
 }
 
 QCoro::Task<> CategorySelectionScreen::_initializeFeaturedMovies() {
+    QPointer<CategorySelectionScreen> self = this;
     if (m_movies->isEmpty()) {
         m_isLoading = false;
         emit loadingChanged();
         co_return;
     }
-    // The five largest "added" values; partial_sort keeps this one pass over large catalogues.
-    std::vector<std::pair<qint64, qsizetype>> order;
-    order.reserve(size_t(m_movies->size()));
-    for (qsizetype i = 0; i < m_movies->size(); ++i)
-        order.emplace_back(addedValue(m_movies->addedUtf8(i)), i);
-    const size_t count = std::min<size_t>(5, order.size());
-    std::partial_sort(order.begin(), order.begin() + qsizetype(count), order.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    // The five largest "added" values. The scan reads only what decoding wrote, which nothing changes
+    // afterwards, so it may run beside the UI thread; the result comes back to it.
+    Handoff<std::vector<qsizetype>> newest(this);
+    QThreadPool::globalInstance()->start(
+        [newest, movies = m_movies] { newest.run([&] { return newestMovies(*movies, 5); }); });
+    const std::vector<qsizetype> order = co_await newest;
+    if (!self)
+        co_return;
     QStringList names;
-    for (size_t i = 0; i < count; ++i) {
-        m_featuredMovies.append(m_movies->at(order[i].second));
+    for (qsizetype index : order) {
+        m_featuredMovies.append(m_movies->at(index));
         names << m_featuredMovies.last().name;
     }
     qInfo().noquote() << QStringLiteral("Latest Movies: [") + names.join(QStringLiteral(", ")) +

@@ -10,12 +10,16 @@ Rectangle {
     id: view
     required property var screen
     color: Theme.background
+    // The page is shown once the featured slider is built: the slider is made over a few frames
+    // (asynchronously) so that building it never holds the interface, and the loading view stays
+    // until then rather than showing a page without its top.
+    readonly property bool ready: !view.screen.isLoading && sliderLoader.status === Loader.Ready
 
     // Loading view.
     Column {
         anchors.centerIn: parent
         spacing: 16
-        visible: view.screen.isLoading
+        visible: !view.ready
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             running: parent.visible
@@ -43,7 +47,7 @@ Rectangle {
     // Navigation bar.
     Rectangle {
         id: navBar
-        visible: !view.screen.isLoading
+        visible: view.ready
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 80
         color: "#0F141B"
@@ -158,7 +162,7 @@ Rectangle {
     Flickable {
         id: page
         objectName: "homePage"
-        visible: !view.screen.isLoading
+        visible: view.ready
         anchors { left: parent.left; right: parent.right; top: navBar.bottom; bottom: parent.bottom }
         contentHeight: pageColumn.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
@@ -170,9 +174,11 @@ Rectangle {
             width: page.width
 
             Loader {
-                // Built once the loading view ends, so the fetched descriptions are there at once.
+                id: sliderLoader
+                // Built once the descriptions are fetched, so they are there at once.
                 width: parent.width
                 active: !view.screen.isLoading
+                asynchronous: true
                 sourceComponent: IsolatedFeaturedSlider {
                     objectName: "featuredSlider"
                     featuredMovies: view.screen.featuredMovies
