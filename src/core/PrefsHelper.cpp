@@ -39,6 +39,15 @@ QString describe(const QSqlError& error) {
         text = error.text();
     return text.trimmed();
 }
+
+// Commits the open transaction; on failure rolls it back and gives SQLite's reason (empty on success).
+QString commitOrRollBack(QSqlDatabase& db) {
+    if (db.commit())
+        return {};
+    const QString why = describe(db.lastError());
+    db.rollback();
+    return why;
+}
 } // namespace
 
 PrefsStore::PrefsStore(QString filePath, QString connectionName, QStringList onDemandKeys)
@@ -129,11 +138,8 @@ void moveToRowTable(QSqlDatabase& db) {
         }
     }
     query.finish();
-    if (!db.commit()) {
-        const QString why = describe(db.lastError());
-        db.rollback();
+    if (const QString why = commitOrRollBack(db); !why.isEmpty())
         throw StoreError(why);
-    }
     // Only space is at stake from here: the values are safely in their new table.
     query.exec(QStringLiteral("VACUUM"));
     query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -361,11 +367,8 @@ void PrefsStore::write(const QString& key, const std::optional<Value>& value) {
         }
         query.finish();
     }
-    if (!db.commit()) {
-        const QString why = describe(db.lastError());
-        db.rollback();
+    if (const QString why = commitOrRollBack(db); !why.isEmpty())
         throw fail(why);
-    }
     const bool large = value && std::holds_alternative<QByteArray>(*value) &&
                        std::get<QByteArray>(*value).size() > kLargeValueBytes;
     if (large) {

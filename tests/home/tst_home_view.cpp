@@ -7,11 +7,11 @@
 #include "support/AppWindow.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
+#include "support/PngBytes.h"
 #include "support/SavedSignIn.h"
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QQmlApplicationEngine>
@@ -57,11 +57,7 @@ QByteArray posterPng(QSize size) {
     painter.setPen(QPen(Qt::red, size.width() / 30));
     painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngBytes(image);
 }
 } // namespace
 

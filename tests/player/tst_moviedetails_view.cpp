@@ -4,10 +4,10 @@
 #include "screens/player/MovieDetailsSection.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
+#include "support/PngBytes.h"
 #include "support/SavedSignIn.h"
 
 #include <QAccessible>
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -55,11 +55,7 @@ QByteArray portrait(QColor color) {
     painter.drawEllipse(QRectF(55, 50, 90, 100));
     painter.drawRoundedRect(QRectF(25, 170, 150, 160), 60, 60);
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngBytes(image);
 }
 } // namespace
 

@@ -4,12 +4,12 @@
 #include "screens/series/SeriesDetailScreen.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
+#include "support/PngBytes.h"
 #include "support/SavedSignIn.h"
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
 
 #include <QAccessible>
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -40,11 +40,7 @@ QByteArray picture(QColor top, QColor bottom, QSize size) {
     painter.drawEllipse(
         QRectF(size.width() * 0.3, size.height() * 0.2, size.width() * 0.4, size.width() * 0.4));
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngBytes(image);
 }
 
 QByteArray seriesInfo(const QString& base) {
