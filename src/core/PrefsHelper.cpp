@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -38,6 +39,49 @@ QString describe(const QSqlError& error) {
     if (text.isEmpty())
         text = error.text();
     return text.trimmed();
+}
+
+// Inserts or replaces the text under `key`, bound as UTF-8 where it lies. A large text goes in by pieces
+// into a blob of its size: bound whole, SQLite would first build its record, a second copy of all of it
+// (tens of megabytes for a catalogue body). Both forms read back as the same text. Gives SQLite's reason
+// on failure, empty on success; the caller's transaction is left for the caller to end.
+QString insertText(sqlite3* connection, const QByteArray& key, const QByteArray& text) {
+    constexpr qsizetype kPieceBytes = 1024 * 1024;
+    const bool inPieces = text.size() > PrefsStore::kLargeValueBytes;
+    const auto error = [connection] { return QString::fromUtf8(sqlite3_errmsg(connection)); };
+    sqlite3_stmt* raw = nullptr;
+    const char* sql = inPieces ? "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, zeroblob(?2))"
+                               : "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)";
+    if (sqlite3_prepare_v2(connection, sql, -1, &raw, nullptr) != SQLITE_OK)
+        return error();
+    const Statement statement(raw, sqlite3_finalize);
+    const bool bound =
+        sqlite3_bind_text(raw, 1, key.constData(), int(key.size()), SQLITE_STATIC) == SQLITE_OK &&
+        (inPieces ? sqlite3_bind_int64(raw, 2, text.size())
+                  : sqlite3_bind_text64(raw, 2, text.isEmpty() ? "" : text.constData(),
+                                        sqlite3_uint64(text.size()), SQLITE_STATIC, SQLITE_UTF8)) == SQLITE_OK;
+    if (!bound || sqlite3_step(raw) != SQLITE_DONE)
+        return error();
+    if (!inPieces)
+        return {};
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(connection, "main", "prefs", "value", sqlite3_last_insert_rowid(connection), 1,
+                          &blob) != SQLITE_OK) {
+        const QString why = error();
+        sqlite3_blob_close(blob);
+        return why;
+    }
+    for (qsizetype offset = 0; offset < text.size(); offset += kPieceBytes) {
+        const int size = int(std::min(kPieceBytes, text.size() - offset));
+        if (sqlite3_blob_write(blob, text.constData() + offset, size, int(offset)) != SQLITE_OK) {
+            const QString why = error();
+            sqlite3_blob_close(blob);
+            return why;
+        }
+    }
+    if (sqlite3_blob_close(blob) != SQLITE_OK)
+        return error();
+    return {};
 }
 
 // Commits the open transaction; on failure rolls it back and gives SQLite's reason (empty on success).
@@ -223,9 +267,9 @@ bool PrefsStore::contains(const QString& key) const {
     return m_values.contains(key);
 }
 
-// On the store's thread: hands the text under `key` to `read` straight from SQLite's buffer (Qt's
-// query would copy it once more into a QVariant).
-void PrefsStore::readText(const QString& key, const TextReader& read) const {
+// On the store's thread: hands the size of the text under `key` to `read`, with a source that reads its
+// bytes from the file as asked (Qt's query would copy all of them into a QVariant first).
+void PrefsStore::readPieces(const QString& key, const PiecewiseReader& read) const {
     const auto fail = [&](const QString& why) {
         return StoreError(
             QStringLiteral("Could not read \"%1\" from the preferences store: %2").arg(key, why));
@@ -233,35 +277,45 @@ void PrefsStore::readText(const QString& key, const TextReader& read) const {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.isOpen())
         throw fail(QStringLiteral("the store is closed"));
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    sqlite3* connection = rawConnection(db);
+    if (!connection)
         throw fail(QStringLiteral("the database is not SQLite"));
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(connection, "SELECT value FROM prefs WHERE key = ?1", -1, &raw, nullptr) !=
-        SQLITE_OK)
-        throw fail(QString::fromUtf8(sqlite3_errmsg(connection)));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    const QByteArray keyUtf8 = key.toUtf8();
-    sqlite3_bind_text(raw, 1, keyUtf8.constData(), int(keyUtf8.size()), SQLITE_STATIC);
-    const int step = sqlite3_step(raw);
-    if (step == SQLITE_DONE) {
-        read(std::nullopt);
-        return;
+    const auto error = [&] { return fail(QString::fromUtf8(sqlite3_errmsg(connection))); };
+    sqlite3_int64 row = 0;
+    {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(connection,
+                               "SELECT rowid, typeof(value) IN ('text', 'blob') FROM prefs WHERE key = ?1", -1,
+                               &raw, nullptr) != SQLITE_OK)
+            throw error();
+        const Statement statement(raw, sqlite3_finalize);
+        const QByteArray keyUtf8 = key.toUtf8();
+        sqlite3_bind_text(raw, 1, keyUtf8.constData(), int(keyUtf8.size()), SQLITE_STATIC);
+        const int step = sqlite3_step(raw);
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            throw error();
+        if (step == SQLITE_DONE || sqlite3_column_int(raw, 1) == 0) {
+            read(std::nullopt, {});
+            return;
+        }
+        row = sqlite3_column_int64(raw, 0);
     }
-    if (step != SQLITE_ROW)
-        throw fail(QString::fromUtf8(sqlite3_errmsg(connection)));
-    const int type = sqlite3_column_type(raw, 0);
-    if (type != SQLITE_TEXT && type != SQLITE_BLOB) {
-        read(std::nullopt);
-        return;
+    // The bytes as stored, text or blob alike, read on this thread before any later change.
+    sqlite3_blob* opened = nullptr;
+    if (sqlite3_blob_open(connection, "main", "prefs", "value", row, 0, &opened) != SQLITE_OK) {
+        const StoreError why = error();
+        sqlite3_blob_close(opened);
+        throw why;
     }
-    // The bytes as stored, text or blob alike; the pointer is taken before the size, as SQLite asks.
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(raw, 0));
-    const int size = sqlite3_column_bytes(raw, 0);
-    if (!bytes && size > 0)
-        throw fail(QString::fromUtf8(sqlite3_errmsg(connection)));
-    read(std::string_view(bytes ? bytes : "", size_t(size)));
+    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> blob(opened, sqlite3_blob_close);
+    const auto size = size_t(sqlite3_blob_bytes(opened));
+    const PieceSource source = [&](size_t offset, char* into, size_t length) {
+        if (offset > size || length > size - offset)
+            throw fail(QStringLiteral("a read past the end of the value"));
+        if (length > 0 && sqlite3_blob_read(opened, into, int(length), int(offset)) != SQLITE_OK)
+            throw error();
+    };
+    read(size, source);
 }
 
 // A text value from the mirror, or from the file when the mirror only names it.
@@ -279,9 +333,11 @@ std::optional<QByteArray> PrefsStore::textValue(const QString& key) const {
 
 std::optional<QByteArray> PrefsStore::copyText(const QString& key) const {
     std::optional<QByteArray> text;
-    readText(key, [&](std::optional<std::string_view> utf8) {
-        if (utf8)
-            text = QByteArray(utf8->data(), qsizetype(utf8->size()));
+    readPieces(key, [&](std::optional<size_t> size, const PieceSource& source) {
+        if (!size)
+            return;
+        text = QByteArray(qsizetype(*size), Qt::Uninitialized);
+        source(0, text->data(), *size);
     });
     return text;
 }
@@ -291,8 +347,8 @@ QCoro::Task<std::optional<QByteArray>> PrefsStore::readUtf8(QString key) const {
     co_return co_await text;
 }
 
-QCoro::Task<> PrefsStore::readInPlace(QString key, TextReader read) const {
-    const Handoff<void> done = enqueue([this, key, read = std::move(read)] { readText(key, read); });
+QCoro::Task<> PrefsStore::readInPieces(QString key, PiecewiseReader read) const {
+    const Handoff<void> done = enqueue([this, key, read = std::move(read)] { readPieces(key, read); });
     co_await done;
 }
 
@@ -327,24 +383,10 @@ void PrefsStore::write(const QString& key, const std::optional<Value>& value) {
         throw fail(describe(db.lastError()));
 
     if (value && std::holds_alternative<QByteArray>(*value)) {
-        // Bound as UTF-8 text where it lies: no round trip through UTF-16, and no copy of a body of tens
-        // of megabytes beside the one SQLite makes of its record.
         sqlite3* connection = rawConnection(db);
-        sqlite3_stmt* raw = nullptr;
-        const QByteArray keyUtf8 = key.toUtf8();
-        const QByteArray& text = std::get<QByteArray>(*value);
-        const bool ok =
-            connection &&
-            sqlite3_prepare_v2(connection, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1,
-                               &raw, nullptr) == SQLITE_OK &&
-            sqlite3_bind_text(raw, 1, keyUtf8.constData(), int(keyUtf8.size()), SQLITE_STATIC) == SQLITE_OK &&
-            sqlite3_bind_text64(raw, 2, text.isEmpty() ? "" : text.constData(), sqlite3_uint64(text.size()),
-                                SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK &&
-            sqlite3_step(raw) == SQLITE_DONE;
-        const QString why = !connection ? QStringLiteral("the database is not SQLite")
-                                        : QString::fromUtf8(sqlite3_errmsg(connection));
-        sqlite3_finalize(raw);
-        if (!ok) {
+        const QString why = connection ? insertText(connection, key.toUtf8(), std::get<QByteArray>(*value))
+                                       : QStringLiteral("the database is not SQLite");
+        if (!why.isEmpty()) {
             db.rollback();
             throw fail(why);
         }

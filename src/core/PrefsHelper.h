@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <variant>
 
 class QThread;
@@ -43,11 +42,14 @@ public:
     std::optional<qint64> getInt(const QString& key) const;
     // The text under `key` as UTF-8, read on the store's thread after every change started before it.
     QCoro::Task<std::optional<QByteArray>> readUtf8(QString key) const;
-    // The same text handed to `read` on the store's thread, as the bytes SQLite read (nullopt when there
-    // is none): a body of tens of megabytes is turned into what the caller keeps without another copy
-    // of it. `read` must not use the store; what it throws is rethrown to the caller.
-    using TextReader = std::function<void(std::optional<std::string_view> utf8)>;
-    QCoro::Task<> readInPlace(QString key, TextReader read) const;
+    // The same text handed to `read` on the store's thread, as its size and a source of its bytes read
+    // from the file as they are asked for (nullopt when there is none): a body of tens of megabytes is
+    // turned into what the caller keeps without a copy of all of it. The source throws StoreError when
+    // the file cannot be read and serves only during `read`; `read` must not use the store; what it
+    // throws is rethrown to the caller.
+    using PieceSource = std::function<void(size_t offset, char* into, size_t length)>;
+    using PiecewiseReader = std::function<void(std::optional<size_t> size, const PieceSource& source)>;
+    QCoro::Task<> readInPieces(QString key, PiecewiseReader read) const;
 
     // Values longer than this are not kept in the mirror.
     static constexpr qsizetype kLargeValueBytes = 256 * 1024;
@@ -66,7 +68,7 @@ private:
     PrefsStore(QString filePath, QString connectionName, QStringList onDemandKeys);
     void openOnThread();
     void write(const QString& key, const std::optional<Value>& value);
-    void readText(const QString& key, const TextReader& read) const;
+    void readPieces(const QString& key, const PiecewiseReader& read) const;
     std::optional<QByteArray> copyText(const QString& key) const;
     std::optional<QByteArray> textValue(const QString& key) const;
     // Runs `job` on the store's thread after every job queued before it.

@@ -71,22 +71,59 @@ CatalogueRef CatalogueDecoder::decode(CatalogueKind kind, const QByteArray& utf8
 }
 
 CatalogueRef CatalogueDecoder::decode(CatalogueKind kind, const char* utf8, size_t size) {
-    if (CatalogueRef catalogue = decodeInBatches(kind, utf8, size))
+    const PieceReader copy = [utf8](size_t offset, char* into, size_t length) {
+        std::memcpy(into, utf8 + offset, length);
+    };
+    if (CatalogueRef catalogue = decodeInBatches(kind, size, copy))
         return catalogue;
     // Text that is not a well-formed list of good elements: the whole document says exactly what is
     // wrong (a syntax error anywhere comes before a bad element), as it always has.
     return decodeWhole(kind, utf8, size);
 }
 
-CatalogueRef CatalogueDecoder::decodeInBatches(CatalogueKind kind, const char* utf8, size_t size) {
+CatalogueRef CatalogueDecoder::decode(CatalogueKind kind, size_t size, const PieceReader& read) {
+    if (CatalogueRef catalogue = decodeInBatches(kind, size, read))
+        return catalogue;
+    std::vector<char> whole(size + simdjson::SIMDJSON_PADDING);
+    read(0, whole.data(), size);
+    return decodeWhole(kind, whole.data(), size);
+}
+
+CatalogueRef CatalogueDecoder::decodeInBatches(CatalogueKind kind, size_t size, const PieceReader& read) {
     // The outline: an opening bracket, and a closing one with only spaces after it.
-    const char* const textEnd = utf8 + size;
-    const char* begin = skipSpaces(utf8, textEnd);
-    const char* end = textEnd;
-    while (end > begin && isJsonSpace(end[-1]))
-        --end;
-    if (end - begin < 2 || *begin != '[' || end[-1] != ']')
+    char block[256];
+    size_t begin = 0;
+    for (;; begin += sizeof block) {
+        if (begin >= size)
+            return nullptr;
+        const size_t length = std::min(sizeof block, size - begin);
+        read(begin, block, length);
+        const char* text = skipSpaces(block, block + length);
+        if (text < block + length) {
+            begin += size_t(text - block);
+            if (*text != '[')
+                return nullptr;
+            break;
+        }
+    }
+    size_t end = size;
+    for (;;) {
+        const size_t length = std::min(sizeof block, end - begin);
+        read(end - length, block, length);
+        const char* last = block + length;
+        while (last > block && isJsonSpace(last[-1]))
+            --last;
+        if (last > block) {
+            end -= size_t(block + length - last);
+            if (last[-1] != ']')
+                return nullptr;
+            break;
+        }
+        end -= length;
+    }
+    if (end - begin < 2)
         return nullptr;
+    // Between the brackets.
     ++begin;
     --end;
 
@@ -96,18 +133,31 @@ CatalogueRef CatalogueDecoder::decodeInBatches(CatalogueKind kind, const char* u
     catalogue->reserve(size / 300, size * 2 / 5);
     CatalogueEntry entry;
     std::string scratch;
-    // Each batch is parsed as an array of its own. When every batch parses, the cuts stood between
-    // elements (a cut inside a string or a nested value leaves one open), so the list is valid.
+    // The text is held from `begin` on, `held` bytes of it after the opening bracket in m_batch, and
+    // decoded a batch at a time. Each batch is parsed as an array of its own. When every batch parses,
+    // the cuts stood between elements (a cut inside a string or a nested value leaves one open), so the
+    // list is valid.
+    size_t held = 0;
     for (;;) {
-        const char* batchEnd = guessBatchEnd(begin, end, m_batchBytes);
-        const size_t length = size_t(batchEnd - begin) + 2;
-        if (m_batch.size() < length + simdjson::SIMDJSON_PADDING)
-            m_batch.resize(length + simdjson::SIMDJSON_PADDING);
+        const char* batchEnd = nullptr;
+        for (size_t want = std::min(end - begin, 2 * m_batchBytes);; want = std::min(end - begin, 2 * want)) {
+            if (m_batch.size() < want + 2 + simdjson::SIMDJSON_PADDING)
+                m_batch.resize(want + 2 + simdjson::SIMDJSON_PADDING);
+            if (want > held) {
+                read(begin + held, m_batch.data() + 1 + held, want - held);
+                held = want;
+            }
+            const char* text = m_batch.data() + 1;
+            batchEnd = guessBatchEnd(text, text + held, m_batchBytes);
+            // No cut in what is held (one long element): hold more.
+            if (batchEnd < text + held || begin + held == end)
+                break;
+        }
+        const size_t length = size_t(batchEnd - (m_batch.data() + 1));
         m_batch[0] = '[';
-        std::memcpy(m_batch.data() + 1, begin, length - 2);
-        m_batch[length - 1] = ']';
+        m_batch[length + 1] = ']'; // over the comma after the batch, or past the end of the list
         simdjson::dom::array array;
-        if (m_parser->parse(m_batch.data(), length, false).get_array().get(array))
+        if (m_parser->parse(m_batch.data(), length + 2, false).get_array().get(array))
             return nullptr;
         for (const simdjson::dom::element element : array) {
             try {
@@ -117,9 +167,12 @@ CatalogueRef CatalogueDecoder::decodeInBatches(CatalogueKind kind, const char* u
             }
             catalogue->append(entry);
         }
-        if (batchEnd == end)
+        if (length == held)
             break;
-        begin = batchEnd + 1;
+        // What follows the comma moves to the front.
+        held -= length + 1;
+        begin += length + 1;
+        std::memmove(m_batch.data() + 1, m_batch.data() + 1 + length + 1, held);
     }
     catalogue->shrinkToFit();
     return catalogue;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,17 +27,24 @@ public:
     ~CatalogueDecoder();
     CatalogueRef decode(CatalogueKind kind, const QByteArray& utf8Body);
     CatalogueRef decode(CatalogueKind kind, const char* utf8, size_t size);
+    // Copies `length` bytes of the text from `offset` into `into`; may throw, and that is rethrown.
+    using PieceReader = std::function<void(size_t offset, char* into, size_t length)>;
+    // The same for a text of `size` bytes read in pieces as they are needed, so the whole text is never
+    // held at once (only a text that is not a good list is read whole, for the exact error).
+    CatalogueRef decode(CatalogueKind kind, size_t size, const PieceReader& read);
     // The same work on a thread of the global pool, so the UI thread stays free; the caller resumes on
     // its own thread with the catalogue or the same FormatError. One decode at a time per decoder.
     QCoro::Task<CatalogueRef> decodeInBackground(CatalogueKind kind, QByteArray utf8Body);
 
 private:
     // Null when the text is not a well-formed list of good elements.
-    CatalogueRef decodeInBatches(CatalogueKind kind, const char* utf8, size_t size);
+    CatalogueRef decodeInBatches(CatalogueKind kind, size_t size, const PieceReader& read);
     CatalogueRef decodeWhole(CatalogueKind kind, const char* utf8, size_t size);
 
     size_t m_batchBytes;
     std::unique_ptr<simdjson::dom::parser> m_parser;
+    // An opening bracket and the part of the text being decoded (with room for a closing bracket and
+    // the parser's padding).
     std::vector<char> m_batch;
 };
 

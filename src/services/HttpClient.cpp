@@ -10,6 +10,8 @@
 #include <QCoroSignal>
 #include <QNetworkReply>
 #include <QPointer>
+#include <algorithm>
+#include <memory>
 
 QString HttpResponse::text() const {
     return ResponseText::decode(body, contentType);
@@ -46,6 +48,18 @@ QCoro::Task<> abortAfter(QPointer<QNetworkReply> reply, std::chrono::millisecond
     if (reply && reply->isRunning()) {
         reply->setProperty("timedOut", true);
         reply->abort();
+    }
+}
+
+// Appends what the reply has received to `body`, read straight into its free room.
+void takeAvailable(QNetworkReply& reply, QByteArray& body) {
+    for (qint64 available = reply.bytesAvailable(); available > 0; available = reply.bytesAvailable()) {
+        const qsizetype before = body.size();
+        body.resize(before + qsizetype(available));
+        const qint64 read = reply.read(body.data() + before, available);
+        body.resize(before + qsizetype(std::max<qint64>(read, 0)));
+        if (read <= 0)
+            break;
     }
 }
 
@@ -95,11 +109,20 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::optional<std::chrono
             reply->abort();
         }
     };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stopIfTooLarge] {
+    // The body is taken as it arrives into one buffer, sized up front when its length is announced:
+    // left in the reply, it is kept in pieces and joined into a second copy of itself when read (twice
+    // a catalogue body of tens of megabytes at once).
+    const auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stopIfTooLarge, body] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            stopIfTooLarge(length.toLongLong());
+        if (!length.isValid())
+            return;
+        stopIfTooLarge(length.toLongLong());
+        // A compressed body is announced by its compressed size, which tells nothing of what it holds.
+        if (reply->isRunning() && reply->rawHeader("Content-Encoding").isEmpty())
+            body->reserve(qsizetype(length.toLongLong()));
     });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { takeAvailable(*reply, *body); });
     connect(reply, &QNetworkReply::downloadProgress, reply,
             [stopIfTooLarge](qint64 received, qint64) { stopIfTooLarge(received); });
     if (canceller) {
@@ -139,7 +162,8 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::optional<std::chrono
         throw NetworkError(why);
     }
     response.status = status.toInt();
-    response.body = reply->readAll();
+    takeAvailable(*reply, *body);
+    response.body = std::move(*body);
     // Uncompressed bodies can be checked against their announced length too (a compressed one is
     // announced by its compressed size).
     const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);

@@ -240,6 +240,11 @@ private slots:
         QTest::newRow("nested lists of objects")
             << QByteArray(",") << QByteArray("y\",\"extra\":[{\"a\":1},{\"b\":2}],\"z\":\"") << QByteArray()
             << QString();
+        QTest::newRow("an element longer than two parts")
+            << QByteArray(",") << QByteArray("x")
+            << "{\"name\":\"6000" + QByteArray(3 * int(CatalogueDecoder::kBatchBytes), 'z') +
+                   "\",\"stream_id\":6000}"
+            << QString();
         QTest::newRow("bad element late")
             << QByteArray(",") << QByteArray("x") << QByteArray("{\"name\":\"a\",\"stream_id\":\"7\"}")
             << "Element 6000 of the movie stream list: \"stream_id\" is not an integer";
@@ -272,6 +277,25 @@ private slots:
         }
         body += "\n]\n";
         QVERIFY(body.size() > 2'000'000); // several parts
+        // Read in pieces, the same list or the same error; only a faulty list is read whole.
+        size_t largestRead = 0;
+        const CatalogueDecoder::PieceReader read = [&](size_t offset, char* into, size_t length) {
+            QVERIFY(offset + length <= size_t(body.size()));
+            largestRead = std::max(largestRead, length);
+            std::memcpy(into, body.constData() + offset, length);
+        };
+        QString inPieces;
+        try {
+            const CatalogueRef movies = CatalogueDecoder().decode(CatalogueKind::Movie, size_t(body.size()), read);
+            QCOMPARE(movies->size(), kCount);
+            QCOMPARE(movies->name(kCount - 1), QString::number(kCount - 1) + movies->name(0).mid(1));
+            // (Braces in names may put a guessed cut inside a string; such a list is read whole.)
+            if (!nameFill.contains('}'))
+                QVERIFY2(largestRead < size_t(body.size()) / 2, qPrintable(QString::number(largestRead)));
+        } catch (const FormatError& e) {
+            inPieces = e.message();
+        }
+        QCOMPARE(inPieces.isEmpty(), message.isEmpty());
         try {
             const CatalogueRef movies = decodeCatalogue(CatalogueKind::Movie, body);
             QVERIFY2(message.isEmpty(), "the list was accepted");
@@ -283,6 +307,7 @@ private slots:
             QCOMPARE(movies->name(kCount - 1).size(), movies->name(0).size() + 4);
         } catch (const FormatError& e) {
             QVERIFY2(!message.isEmpty() && e.message().startsWith(message), qPrintable(e.message()));
+            QCOMPARE(inPieces, e.message());
         }
     }
 

@@ -190,7 +190,11 @@ private slots:
 
     void largeValuesAreReadFromTheFile() {
         const QString file = path("large.sqlite");
-        const QByteArray large = QByteArray(PrefsStore::kLargeValueBytes, 'x') + "é\u2603 end";
+        // Several of the pieces a large text is written in, each different, and a character across a cut.
+        QByteArray large;
+        for (int i = 0; large.size() < 12 * PrefsStore::kLargeValueBytes + 777; ++i)
+            large += "{\"num\":" + QByteArray::number(i) + ",\"name\":\"Été \u2603\"},";
+        large += "é\u2603 end";
         auto store = PrefsStore::open(file);
         awaitTask(store->setUtf8("catalogue", large));
         QVERIFY(store->contains("catalogue"));
@@ -211,7 +215,8 @@ private slots:
         QCOMPARE(awaitTask(reopened->readUtf8("catalogue")), large);
         awaitTask(reopened->setUtf8("empty", ""));
         reopened.reset();
-        // Texts are stored as SQLite text, as any reader of the file expects; an empty one is not NULL.
+        // Texts are stored as SQLite text, a large one as a blob of its UTF-8 bytes (written in pieces);
+        // an empty one is not NULL.
         {
             QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw-reader");
             raw.setDatabaseName(file);
@@ -223,7 +228,7 @@ private slots:
             while (query.next())
                 rows << query.value(0).toString() + " " + query.value(1).toString() + " " +
                             query.value(2).toString();
-            QCOMPARE(rows, QStringList({"catalogue text " + QString::number(large.size()), "empty text 0"}));
+            QCOMPARE(rows, QStringList({"catalogue blob " + QString::number(large.size()), "empty text 0"}));
         }
         QSqlDatabase::removeDatabase("raw-reader");
     }
@@ -262,35 +267,66 @@ private slots:
         QCOMPARE(awaitTask(store->readUtf8("catalogue")), std::nullopt);
     }
 
-    // A text handed over in place is the text written, read after the changes started before it, on
-    // the store's thread; what the reader throws reaches the caller.
-    void textsAreHandedOverInPlace() {
-        auto store = PrefsStore::open(path("inplace.sqlite"), {"catalogue"});
-        const QByteArray large = QByteArray(PrefsStore::kLargeValueBytes * 3, 'x') + "é end";
+    // A text read in pieces is the text written, read after the changes started before it, on the
+    // store's thread; a read past its end fails; what the reader throws reaches the caller.
+    void textsAreReadInPieces() {
+        auto store = PrefsStore::open(path("pieces.sqlite"), {"catalogue"});
+        QByteArray large;
+        for (int i = 0; large.size() < 3 * PrefsStore::kLargeValueBytes; ++i)
+            large += QByteArray::number(i) + "é,";
         QThread* readOn = nullptr;
         std::optional<QByteArray> seen;
-        PrefsStore::TextReader read = [&](std::optional<std::string_view> utf8) {
+        PrefsStore::PiecewiseReader read = [&](std::optional<size_t> size, const PrefsStore::PieceSource& source) {
             readOn = QThread::currentThread();
-            seen = utf8 ? std::optional(QByteArray(utf8->data(), qsizetype(utf8->size()))) : std::nullopt;
+            seen.reset();
+            if (!size)
+                return;
+            // Front to back in uneven pieces, then one piece again out of order.
+            QByteArray text(qsizetype(*size), '\0');
+            for (size_t offset = 0, piece = 1; offset < *size; offset += piece, piece = piece * 3 + 1)
+                source(offset, text.data() + offset, std::min(piece, *size - offset));
+            if (*size > 10)
+                source(5, text.data() + 5, 5);
+            seen = text;
         };
         store->setUtf8("catalogue", large); // not awaited: the read still comes after it
-        awaitTask(store->readInPlace("catalogue", read));
+        awaitTask(store->readInPieces("catalogue", read));
         QCOMPARE(seen, large);
         QVERIFY(readOn && readOn != QThread::currentThread());
+        awaitTask(store->setUtf8("catalogue", "[1]")); // a small text, stored as text
+        awaitTask(store->readInPieces("catalogue", read));
+        QCOMPARE(seen, QByteArray("[1]"));
+        awaitTask(store->setUtf8("catalogue", ""));
+        awaitTask(store->readInPieces("catalogue", read));
+        QCOMPARE(seen, QByteArray(""));
         awaitTask(store->setInt("catalogue", 3));
-        awaitTask(store->readInPlace("catalogue", read));
+        awaitTask(store->readInPieces("catalogue", read));
         QCOMPARE(seen, std::nullopt);
-        awaitTask(store->readInPlace("missing", read));
+        awaitTask(store->readInPieces("missing", read));
         QCOMPARE(seen, std::nullopt);
-        PrefsStore::TextReader refuse = [](std::optional<std::string_view>) {
+
+        awaitTask(store->setUtf8("catalogue", large));
+        PrefsStore::PiecewiseReader pastTheEnd = [](std::optional<size_t> size, const PrefsStore::PieceSource& source) {
+            char byte = 0;
+            source(*size, &byte, 1);
+        };
+        try {
+            awaitTask(store->readInPieces("catalogue", pastTheEnd));
+            QFAIL("a read past the end went unnoticed");
+        } catch (const StoreError& e) {
+            QVERIFY2(e.message().contains("past the end"), qPrintable(e.message()));
+        }
+        PrefsStore::PiecewiseReader refuse = [](std::optional<size_t>, const PrefsStore::PieceSource&) {
             throw FormatError(QStringLiteral("refused"));
         };
         try {
-            awaitTask(store->readInPlace("catalogue", refuse));
+            awaitTask(store->readInPieces("catalogue", refuse));
             QFAIL("the reader's error was lost");
         } catch (const FormatError& e) {
             QCOMPARE(e.message(), QStringLiteral("refused"));
         }
+        // The store still answers after both.
+        QCOMPARE(awaitTask(store->readUtf8("catalogue")), large);
     }
 
     // A store written by earlier versions (its table without row ids) opens with every value as it was,

@@ -446,8 +446,9 @@ private slots:
         QTRY_VERIFY(!screen->isLoading());
         QVERIFY2(screen->errorMessage().startsWith(message), qPrintable(screen->errorMessage()));
         QVERIFY(!home());
-        // The cache stays as it was; the sign-in stays saved for the next start.
-        QVERIFY(!store().contains("cached_channels") && !store().contains("cached_movies"));
+        // No answer of a failed load stays in the cache; the sign-in stays saved for the next start.
+        QVERIFY(!store().contains("cached_channels") && !store().contains("cached_movies") &&
+                !store().contains("cached_series"));
         QVERIFY(awaitTask(StoredCredentials::isComplete()));
     }
 

@@ -246,24 +246,7 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
                 co_return;
         } else {
             line(QStringLiteral("Loading from cache"));
-            // One body at a time, decoded off the UI thread straight from the store's read of it, so only
-            // that one copy of one body is held in memory.
-            const auto decoder = std::make_shared<CatalogueDecoder>();
-            const auto cached = [&store, decoder](CatalogueKind kind,
-                                                  QString key) -> QCoro::Task<CatalogueRef> {
-                auto catalogue = std::make_shared<CatalogueRef>();
-                // Named, not a temporary of the co_await expression: GCC 12 may destroy those twice.
-                PrefsStore::TextReader decode = [=](std::optional<std::string_view> body) {
-                    if (!body)
-                        throw StoreError(QStringLiteral("The cached \"%1\" has gone").arg(key));
-                    *catalogue = decoder->decode(kind, body->data(), body->size());
-                };
-                co_await store.readInPlace(key, std::move(decode));
-                co_return *catalogue;
-            };
-            live = co_await cached(CatalogueKind::Live, PrefsHelper::kCachedChannels);
-            movies = co_await cached(CatalogueKind::Movie, PrefsHelper::kCachedMovies);
-            series = co_await cached(CatalogueKind::Series, PrefsHelper::kCachedSeries);
+            co_await decodeCachedCatalogues(live, movies, series);
             if (!self)
                 co_return;
         }
@@ -319,22 +302,54 @@ QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString passwor
             co_return;
         }
     }
-    // Parsed before they are cached: an answer that is not a catalogue never lands in the cache, where it
-    // would fail every later sign-in until the catalogue refresh.
-    auto decoder = std::make_shared<CatalogueDecoder>();
-    live = co_await decoder->decodeInBackground(CatalogueKind::Live, liveText);
-    movies = co_await decoder->decodeInBackground(CatalogueKind::Movie, movieText);
-    series = co_await decoder->decodeInBackground(CatalogueKind::Series, seriesText);
-    // A load cancelled while its answers were decoded leaves nothing behind either.
-    if (!self || load != m_loadNumber)
-        co_return;
-    // The parser's buffers (about three times the largest body) go before the bodies are written, so
-    // they are not held beside the store's own copy of each body.
-    decoder.reset();
+    // Stored first, each body let go of as soon as it is written, and then decoded from the store the
+    // way a start from the cache decodes them: the bodies and the catalogues built from them are never
+    // held together (with three bodies of tens of megabytes, that was the peak of a sign-in).
     PrefsStore& store = PrefsHelper::instance();
     co_await store.setUtf8(PrefsHelper::kCachedChannels, std::exchange(liveText, {}));
     co_await store.setUtf8(PrefsHelper::kCachedMovies, std::exchange(movieText, {}));
     co_await store.setUtf8(PrefsHelper::kCachedSeries, std::exchange(seriesText, {}));
+    std::exception_ptr failure;
+    try {
+        co_await decodeCachedCatalogues(live, movies, series);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    // An answer that is not a catalogue does not stay in the cache, where it would fail every later
+    // sign-in until the catalogue refresh: the next sign-in asks the portal again.
+    for (const QString& key : PrefsHelper::kCatalogueCacheKeys) {
+        try {
+            co_await store.remove(key);
+        } catch (const StoreError& e) {
+            qWarning().noquote() << e.message();
+        }
+    }
+    std::rethrow_exception(failure);
+}
+
+// The three cached bodies, one at a time, each decoded on the store's thread as it is read from the
+// file: no copy of a whole body is held in memory.
+QCoro::Task<> PlaylistInputScreen::decodeCachedCatalogues(CatalogueRef& live, CatalogueRef& movies,
+                                                          CatalogueRef& series) {
+    PrefsStore& store = PrefsHelper::instance();
+    const auto decoder = std::make_shared<CatalogueDecoder>();
+    const auto cached = [&store, decoder](CatalogueKind kind, QString key) -> QCoro::Task<CatalogueRef> {
+        auto catalogue = std::make_shared<CatalogueRef>();
+        // Named, not a temporary of the co_await expression: GCC 12 may destroy those twice.
+        PrefsStore::PiecewiseReader decode = [=](std::optional<size_t> size,
+                                                 const PrefsStore::PieceSource& source) {
+            if (!size)
+                throw StoreError(QStringLiteral("The cached \"%1\" has gone").arg(key));
+            *catalogue = decoder->decode(kind, *size, source);
+        };
+        co_await store.readInPieces(key, std::move(decode));
+        co_return *catalogue;
+    };
+    live = co_await cached(CatalogueKind::Live, PrefsHelper::kCachedChannels);
+    movies = co_await cached(CatalogueKind::Movie, PrefsHelper::kCachedMovies);
+    series = co_await cached(CatalogueKind::Series, PrefsHelper::kCachedSeries);
 }
 
 void PlaylistInputScreen::_showUpdateDialog(const QString& version, const QString& downloadLink) {
