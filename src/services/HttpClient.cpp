@@ -51,6 +51,8 @@ QCoro::Task<> abortAfter(QPointer<QNetworkReply> reply, std::chrono::millisecond
     }
 }
 
+constexpr qint64 kWaitingBytes = 2 * 1024 * 1024;
+
 // Appends what the reply has received to `body`, read straight into its free room.
 void takeAvailable(QNetworkReply& reply, QByteArray& body) {
     for (qint64 available = reply.bytesAvailable(); available > 0; available = reply.bytesAvailable()) {
@@ -123,6 +125,8 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::optional<std::chrono
             body->reserve(qsizetype(length.toLongLong()));
     });
     connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { takeAvailable(*reply, *body); });
+    // And no more than this waits in the reply while the UI thread is busy: the transfer pauses instead.
+    reply->setReadBufferSize(kWaitingBytes);
     connect(reply, &QNetworkReply::downloadProgress, reply,
             [stopIfTooLarge](qint64 received, qint64) { stopIfTooLarge(received); });
     if (canceller) {

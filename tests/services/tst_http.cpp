@@ -71,6 +71,18 @@ private slots:
         }
     }
 
+    // A body of many megabytes, taken as it arrives, is the body sent, byte for byte.
+    void longBodiesArriveWhole() {
+        QByteArray body;
+        for (int i = 0; body.size() < 9 * 1024 * 1024; ++i)
+            body += "{\"stream_id\":" + QByteArray::number(i) + ",\"name\":\"Été " + QByteArray::number(i * 7) + "\"},";
+        FakePortal server;
+        server.setHandler([&](const FakeRequest&) { return FakeReply{200, body}; });
+        const HttpResponse response = awaitTask(HttpClient::shared().get(server.baseUrl() + "x"));
+        QCOMPARE(response.body.size(), body.size());
+        QVERIFY(response.body == body);
+    }
+
     void statusIsAnAnswerNotAFailure() {
         FakePortal server;
         server.setHandler([](const FakeRequest&) { return FakeReply{503, "down"}; });
