@@ -188,6 +188,33 @@ void moveToRowTable(QSqlDatabase& db) {
     query.exec(QStringLiteral("VACUUM"));
     query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
+
+// Catalogue bodies of tens of megabytes are written and read a page at a time: with pages of 64 KiB
+// instead of SQLite's 4 KiB, storing the three of a sign-in takes less than half as long. New files are
+// made so; an earlier file is rebuilt so while that is cheap (no catalogues stored in it). The page size
+// of a file in WAL mode changes only through a rebuild outside that mode.
+constexpr qint64 kPageBytes = 64 * 1024;
+constexpr qint64 kRebuiltBelowBytes = 4 * 1024 * 1024;
+
+void useLargePages(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    const auto number = [&](const char* pragma) {
+        return query.exec(QString::fromLatin1(pragma)) && query.next() ? query.value(0).toLongLong() : 0;
+    };
+    const qint64 pageBytes = number("PRAGMA page_size");
+    const qint64 pages = number("PRAGMA page_count");
+    query.finish();
+    if (pageBytes <= 0 || pageBytes >= kPageBytes || pageBytes * pages > kRebuiltBelowBytes)
+        return;
+    // Each step is atomic; a failure leaves the file as it was, only with its smaller pages.
+    for (const char* statement : {"PRAGMA journal_mode=DELETE", "PRAGMA page_size=65536", "VACUUM"}) {
+        if (!query.exec(QString::fromLatin1(statement)))
+            break;
+        query.finish();
+    }
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        throw StoreError(describe(query.lastError()));
+}
 } // namespace
 
 void PrefsStore::openOnThread() {
@@ -213,16 +240,18 @@ void PrefsStore::openOnThread() {
         throw fail(describe(db.lastError()));
 
     QSqlQuery query(db);
+    // Pages of 64 KiB for a new file (see useLargePages).
     // WAL with full sync: a commit is durable, and a killed process leaves the last committed state.
     // Secure delete: a value replaced by its protected form leaves no clear copy in freed pages.
     for (const char* statement :
-         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA secure_delete=ON",
+         {"PRAGMA page_size=65536", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA secure_delete=ON",
           "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)"}) {
         if (!query.exec(QString::fromLatin1(statement)))
             throw fail(describe(query.lastError()));
     }
     try {
         moveToRowTable(db);
+        useLargePages(db);
     } catch (const StoreError& e) {
         throw fail(e.message());
     }

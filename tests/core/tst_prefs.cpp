@@ -331,6 +331,63 @@ private slots:
 
     // A store written by earlier versions (its table without row ids) opens with every value as it was,
     // in a table with row ids, and without the old copy's pages left in the file.
+    // New files have large pages; an earlier file with small ones is rebuilt with large ones while it
+    // is small, and kept as it is when that would take long; its values stay either way.
+    void storesUseLargePages_data() {
+        QTest::addColumn<int>("earlierPageBytes"); // 0: a new file
+        QTest::addColumn<int>("bodyBytes");        // a text stored in the earlier file
+        QTest::addColumn<int>("expectedPageBytes");
+        QTest::newRow("new file") << 0 << 0 << 65536;
+        QTest::newRow("earlier small file") << 4096 << 100'000 << 65536;
+        QTest::newRow("earlier file with catalogues") << 4096 << 6'000'000 << 4096;
+    }
+    void storesUseLargePages() {
+        QFETCH(int, earlierPageBytes);
+        QFETCH(int, bodyBytes);
+        QFETCH(int, expectedPageBytes);
+        const QString file = path(QStringLiteral("pages-%1-%2.sqlite").arg(earlierPageBytes).arg(bodyBytes));
+        const QByteArray body = QByteArray(bodyBytes, 'b') + "é";
+        if (earlierPageBytes) {
+            QSqlDatabase earlier = QSqlDatabase::addDatabase("QSQLITE", "earlier-pages");
+            earlier.setDatabaseName(file);
+            QVERIFY(earlier.open());
+            QSqlQuery query(earlier);
+            QVERIFY(query.exec(QStringLiteral("PRAGMA page_size=%1").arg(earlierPageBytes)));
+            QVERIFY(query.exec("PRAGMA journal_mode=WAL"));
+            QVERIFY(query.exec("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value)"));
+            QVERIFY(query.prepare("INSERT INTO prefs (key, value) VALUES (?, ?)"));
+            query.addBindValue(QStringLiteral("body"));
+            query.addBindValue(QString::fromUtf8(body));
+            QVERIFY(query.exec());
+            QVERIFY(query.exec("INSERT INTO prefs (key, value) VALUES ('count', 7)"));
+            query.finish();
+            earlier.close();
+        }
+        QSqlDatabase::removeDatabase("earlier-pages");
+        {
+            auto store = PrefsStore::open(file);
+            if (earlierPageBytes) {
+                QCOMPARE(awaitTask(store->readUtf8("body")), body);
+                QCOMPARE(store->getInt("count"), 7);
+            }
+            awaitTask(store->setUtf8("later", "text"));
+        }
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "pages-reader");
+        reader.setDatabaseName(file);
+        QVERIFY(reader.open());
+        QSqlQuery query(reader);
+        QVERIFY(query.exec("PRAGMA page_size") && query.next());
+        QCOMPARE(query.value(0).toInt(), expectedPageBytes);
+        QVERIFY(query.exec("PRAGMA journal_mode") && query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+        QVERIFY(query.exec("SELECT value FROM prefs WHERE key = 'later'") && query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("text"));
+        query.finish();
+        reader.close();
+        reader = QSqlDatabase();
+        QSqlDatabase::removeDatabase("pages-reader");
+    }
+
     void earlierStoresAreMovedToARowTable() {
         const QString file = path("earlier.sqlite");
         const QByteArray large = QByteArray(3 * 1024 * 1024, 'c') + "é";
