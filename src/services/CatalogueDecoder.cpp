@@ -2,9 +2,7 @@
 
 #include "core/AppError.h"
 
-#include "core/Handoff.h"
 
-#include <QThreadPool>
 #include <cstring>
 #include <simdjson.h>
 
@@ -205,13 +203,6 @@ CatalogueRef CatalogueDecoder::decodeWhole(CatalogueKind kind, const char* utf8,
         ++index;
     }
     return catalogue;
-}
-
-QCoro::Task<CatalogueRef> CatalogueDecoder::decodeInBackground(CatalogueKind kind, QByteArray utf8Body) {
-    Handoff<CatalogueRef> result;
-    QThreadPool::globalInstance()->start(
-        [this, result, kind, body = std::move(utf8Body)] { result.run([&] { return decode(kind, body); }); });
-    co_return co_await result;
 }
 
 CatalogueRef decodeCatalogue(CatalogueKind kind, const QByteArray& utf8Body) {

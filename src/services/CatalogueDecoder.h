@@ -3,7 +3,6 @@
 #include "core/Catalogue.h"
 
 #include <QByteArray>
-#include <QCoroTask>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,9 +31,6 @@ public:
     // The same for a text of `size` bytes read in pieces as they are needed, so the whole text is never
     // held at once (only a text that is not a good list is read whole, for the exact error).
     CatalogueRef decode(CatalogueKind kind, size_t size, const PieceReader& read);
-    // The same work on a thread of the global pool, so the UI thread stays free; the caller resumes on
-    // its own thread with the catalogue or the same FormatError. One decode at a time per decoder.
-    QCoro::Task<CatalogueRef> decodeInBackground(CatalogueKind kind, QByteArray utf8Body);
 
 private:
     // Null when the text is not a well-formed list of good elements.

@@ -1,8 +1,10 @@
 #include "core/AppError.h"
 #include "core/Channel.h"
+#include "core/PrefsHelper.h"
 #include "services/CatalogueDecoder.h"
 
 #include "support/Await.h"
+#include <QTemporaryDir>
 #include <QtTest>
 
 using OptText = std::optional<QString>;
@@ -185,8 +187,9 @@ private slots:
         }
     }
 
-    // Off the UI thread the decoder gives the same catalogue and the same error texts.
-    void decodingInBackground_data() {
+    // Read in pieces from the store, on the store's thread, the decoder gives the same catalogue and the
+    // same error texts as from the text in memory.
+    void decodingFromTheStore_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
@@ -201,18 +204,29 @@ private slots:
         QTest::newRow("not JSON") << int(CatalogueKind::Series) << QByteArray("<html>")
                                   << "The series list is not valid JSON (";
     }
-    void decodingInBackground() {
+    void decodingFromTheStore() {
         QFETCH(int, kind);
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
-        CatalogueDecoder decoder;
+        const QTemporaryDir folder;
+        auto store = PrefsStore::open(folder.filePath("prefs.sqlite"), {"catalogue"});
+        // Spaces before the last character make it large enough to be stored and read in pieces.
+        body = body.left(body.size() - 1) + QByteArray(2 * PrefsStore::kLargeValueBytes, ' ') + body.right(1);
+        awaitTask(store->setUtf8("catalogue", body));
+        CatalogueDecoder decoder(4096);
+        const QThread* decodedOn = nullptr;
         QString inBackground;
         CatalogueRef catalogue;
+        PrefsStore::PiecewiseReader decode = [&](std::optional<size_t> size, const PrefsStore::PieceSource& source) {
+            decodedOn = QThread::currentThread();
+            catalogue = decoder.decode(CatalogueKind(kind), *size, source);
+        };
         try {
-            catalogue = awaitTask(decoder.decodeInBackground(CatalogueKind(kind), body));
+            awaitTask(store->readInPieces("catalogue", decode));
         } catch (const FormatError& e) {
             inBackground = e.message();
         }
+        QVERIFY(decodedOn && decodedOn != QThread::currentThread());
         QString inPlace;
         try {
             const CatalogueRef same = decodeCatalogue(CatalogueKind(kind), body);
