@@ -108,8 +108,9 @@ QCoro::Task<> CategorySelectionScreen::_initializeFeaturedMovies() {
         co_return;
     }
     // The five largest "added" values. The scan reads only what decoding wrote, which nothing changes
-    // afterwards, so it may run beside the UI thread; the result comes back to it.
-    Handoff<std::vector<qsizetype>> newest(this);
+    // afterwards, so it may run beside the UI thread; the result comes back to it. This coroutine is
+    // resumed even when the screen has closed meanwhile (and then stops), so it never waits for ever.
+    Handoff<std::vector<qsizetype>> newest;
     QThreadPool::globalInstance()->start(
         [newest, movies = m_movies] { newest.run([&] { return newestMovies(*movies, 5); }); });
     const std::vector<qsizetype> order = co_await newest;
