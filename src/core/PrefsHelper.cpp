@@ -33,6 +33,7 @@ sqlite3* rawConnection(const QSqlDatabase& db) {
 }
 
 using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+using Blob = std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)>;
 
 QString describe(const QSqlError& error) {
     QString text = error.databaseText();
@@ -64,22 +65,18 @@ QString insertText(sqlite3* connection, const QByteArray& key, const QByteArray&
         return error();
     if (!inPieces)
         return {};
-    sqlite3_blob* blob = nullptr;
-    if (sqlite3_blob_open(connection, "main", "prefs", "value", sqlite3_last_insert_rowid(connection), 1,
-                          &blob) != SQLITE_OK) {
-        const QString why = error();
-        sqlite3_blob_close(blob);
-        return why;
-    }
+    sqlite3_blob* opened = nullptr;
+    const int openResult = sqlite3_blob_open(connection, "main", "prefs", "value",
+                                             sqlite3_last_insert_rowid(connection), 1, &opened);
+    Blob blob(opened, sqlite3_blob_close);
+    if (openResult != SQLITE_OK)
+        return error();
     for (qsizetype offset = 0; offset < text.size(); offset += kPieceBytes) {
         const int size = int(std::min(kPieceBytes, text.size() - offset));
-        if (sqlite3_blob_write(blob, text.constData() + offset, size, int(offset)) != SQLITE_OK) {
-            const QString why = error();
-            sqlite3_blob_close(blob);
-            return why;
-        }
+        if (sqlite3_blob_write(opened, text.constData() + offset, size, int(offset)) != SQLITE_OK)
+            return error();
     }
-    if (sqlite3_blob_close(blob) != SQLITE_OK)
+    if (sqlite3_blob_close(blob.release()) != SQLITE_OK)
         return error();
     return {};
 }
@@ -331,12 +328,10 @@ void PrefsStore::readPieces(const QString& key, const PiecewiseReader& read) con
     }
     // The bytes as stored, text or blob alike, read on this thread before any later change.
     sqlite3_blob* opened = nullptr;
-    if (sqlite3_blob_open(connection, "main", "prefs", "value", row, 0, &opened) != SQLITE_OK) {
-        const StoreError why = error();
-        sqlite3_blob_close(opened);
-        throw why;
-    }
-    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> blob(opened, sqlite3_blob_close);
+    const int openResult = sqlite3_blob_open(connection, "main", "prefs", "value", row, 0, &opened);
+    const Blob blob(opened, sqlite3_blob_close);
+    if (openResult != SQLITE_OK)
+        throw error();
     const auto size = size_t(sqlite3_blob_bytes(opened));
     const PieceSource source = [&](size_t offset, char* into, size_t length) {
         if (offset > size || length > size - offset)
