@@ -11,6 +11,7 @@
 //
 // Usage: scripts/test-session build/bench/bench_user_waits [--rounds N] [--keep-profile DIR]
 
+#include "app/GraphicsWarmUp.h"
 #include "app/Startup.h"
 #include "core/Logging.h"
 #include "screens/browse/ChannelListScreen.h"
@@ -39,6 +40,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(VantoraPlugin)
 
@@ -196,6 +198,7 @@ int runApp(int argc, char* argv[], const QString& phase, qint64 launchedNs) {
     Logging::install();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    const GraphicsWarmUp graphics;
     Startup::registerPlatformServices();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -373,6 +376,9 @@ int runDriver(int argc, char* argv[]) {
 
     QProcess portal;
     portal.setProcessChannelMode(QProcess::SeparateChannels);
+    // The portal stands in for a server elsewhere: at the lowest CPU priority it only takes the time the
+    // app leaves (drawing the posters it serves would otherwise take the app's cores while it scrolls).
+    portal.setChildProcessModifier([] { (void)!nice(19); });
     portal.start(QStringLiteral(VANTORA_DEMO_PORTAL),
                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--print-settings"),
                   QStringLiteral("--large")});

@@ -1,3 +1,4 @@
+#include "GraphicsWarmUp.h"
 #include "Startup.h"
 
 #include <QGuiApplication>
@@ -9,6 +10,7 @@ Q_IMPORT_QML_PLUGIN(VantoraPlugin)
 int main(int argc, char* argv[]) {
     Startup::prepareProcess();
     QGuiApplication app(argc, argv);
+    const GraphicsWarmUp graphics;
     Startup::prepareApplication();
 
     QQmlApplicationEngine engine;

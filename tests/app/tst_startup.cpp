@@ -1,3 +1,4 @@
+#include "app/GraphicsWarmUp.h"
 #include "app/QuitSignals.h"
 #include "app/Startup.h"
 #include "core/PrefsHelper.h"
@@ -42,6 +43,8 @@ private slots:
     }
 
     void opensOnTheSignInScreen() {
+        // As main() starts: the graphics driver loads on its own thread while the window is made.
+        const GraphicsWarmUp graphics;
         QQmlApplicationEngine engine;
         awaitTask(Startup::run(engine));
         QQuickWindow* root = window(engine);
@@ -58,7 +61,9 @@ private slots:
 #endif
         QVERIFY(QTest::qWaitForWindowExposed(root));
         QTRY_VERIFY(root->findChild<QQuickItem*>() != nullptr);
-        root->grabWindow().save(QCoreApplication::applicationDirPath() + "/startup.png");
+        const QImage shown = root->grabWindow();
+        QVERIFY(!shown.isNull());
+        shown.save(QCoreApplication::applicationDirPath() + "/startup.png");
         Navigator::instance().pop();
     }
 
