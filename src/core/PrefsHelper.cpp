@@ -193,6 +193,10 @@ void moveToRowTable(QSqlDatabase& db) {
 constexpr qint64 kPageBytes = 64 * 1024;
 constexpr qint64 kRebuiltBelowBytes = 4 * 1024 * 1024;
 
+QString pageSizeStatement() {
+    return QStringLiteral("PRAGMA page_size=%1").arg(kPageBytes);
+}
+
 void useLargePages(QSqlDatabase& db) {
     QSqlQuery query(db);
     const auto number = [&](const char* pragma) {
@@ -204,8 +208,9 @@ void useLargePages(QSqlDatabase& db) {
     if (pageBytes <= 0 || pageBytes >= kPageBytes || pageBytes * pages > kRebuiltBelowBytes)
         return;
     // Each step is atomic; a failure leaves the file as it was, only with its smaller pages.
-    for (const char* statement : {"PRAGMA journal_mode=DELETE", "PRAGMA page_size=65536", "VACUUM"}) {
-        if (!query.exec(QString::fromLatin1(statement)))
+    for (const QString& statement :
+         {QStringLiteral("PRAGMA journal_mode=DELETE"), pageSizeStatement(), QStringLiteral("VACUUM")}) {
+        if (!query.exec(statement))
             break;
         query.finish();
     }
@@ -240,10 +245,11 @@ void PrefsStore::openOnThread() {
     // Pages of 64 KiB for a new file (see useLargePages).
     // WAL with full sync: a commit is durable, and a killed process leaves the last committed state.
     // Secure delete: a value replaced by its protected form leaves no clear copy in freed pages.
-    for (const char* statement :
-         {"PRAGMA page_size=65536", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA secure_delete=ON",
-          "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)"}) {
-        if (!query.exec(QString::fromLatin1(statement)))
+    for (const QString& statement :
+         {pageSizeStatement(), QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
+          QStringLiteral("PRAGMA secure_delete=ON"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)")}) {
+        if (!query.exec(statement))
             throw fail(describe(query.lastError()));
     }
     try {
