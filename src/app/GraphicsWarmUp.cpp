@@ -9,9 +9,10 @@
 GraphicsWarmUp::GraphicsWarmUp() {
     if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
         return;
-    // Platforms without windows have no driver to load.
+    // Platforms without windows have no driver to load; some allow OpenGL on the UI thread only.
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ||
+        !QOpenGLContext::supportsThreadedOpenGL())
         return;
     m_thread.reset(QThread::create([] {
         // A context of the format windows use makes the driver load and set itself up; it is let go of
