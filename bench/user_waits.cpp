@@ -4,7 +4,9 @@
 // profile: the first signs in (click -> home from the portal) and then browses the movies (grid open,
 // keystroke, clear, category, grid open again); the second starts with the saved sign-in and the cache
 // (launch -> first frame, launch -> home). Every step also reports the longest stall of the UI thread
-// (a 4 ms timer measuring its own lateness), and each process its peak memory (VmHWM) at home.
+// (a 4 ms timer measuring its own lateness; at the start, from the first frame on, with the time the
+// first frame held the thread apart), and each process its peak memory (VmHWM) at home. The demo portal
+// runs at the lowest CPU priority: it stands in for a server on another machine.
 // Prints the median of the rounds against the goal. Needs a display and a session bus with the
 // credential store, as a desktop session has: run it under scripts/test-session. Without a session bus
 // the credential store's lookup waits for its time limit (5 s) at every sign-in and start.
@@ -66,7 +68,8 @@ qint64 peakResidentKiB() {
 // ---------------------------------------------------------------------------------------------------
 // The app process.
 
-// Frames the window presented (the render thread may report them) and the UI thread's lateness.
+// Frames the window presented (the render thread may report them) and the UI thread's lateness: a
+// 4 ms timer notes each gap between its ticks that is longer than its interval.
 class Probe : public QObject {
 public:
     explicit Probe(QQuickWindow* window) {
@@ -81,8 +84,8 @@ public:
         m_tick.setInterval(kTickMs);
         QObject::connect(&m_tick, &QTimer::timeout, this, [this] {
             const qint64 now = nowNs();
-            if (m_lastTick)
-                m_longestStallNs = std::max(m_longestStallNs, now - m_lastTick - kTickMs * 1'000'000);
+            if (now - m_lastTick > kTickNs)
+                m_gaps.push_back({m_lastTick, now});
             m_lastTick = now;
         });
         m_tick.start();
@@ -97,21 +100,27 @@ public:
         return 0;
     }
     qint64 firstFrame() { return frameAfter(0); }
-    // The longest lateness of the tick since the last call, in ns.
-    qint64 takeLongestStall() {
-        const qint64 now = nowNs();
-        const qint64 stall = std::max(m_longestStallNs, now - m_lastTick - kTickMs * 1'000'000);
-        m_longestStallNs = 0;
-        return std::max<qint64>(stall, 0);
+    // The longest stall of the UI thread between `from` and `to` (the part of each gap inside them,
+    // less the timer's interval), in ns. Called on the UI thread, which is then not held.
+    qint64 longestStall(qint64 from, qint64 to) const {
+        qint64 longest = 0;
+        const auto note = [&](qint64 start, qint64 end) {
+            longest = std::max(longest, std::min(end, to) - std::max(start, from) - kTickNs);
+        };
+        for (const auto& [start, end] : m_gaps)
+            note(start, end);
+        note(m_lastTick, nowNs()); // since the last tick
+        return longest;
     }
 
 private:
     static constexpr int kTickMs = 4;
+    static constexpr qint64 kTickNs = kTickMs * 1'000'000;
     std::mutex m_mutex;
     std::vector<qint64> m_frames;
     QTimer m_tick;
     qint64 m_lastTick = 0;
-    qint64 m_longestStallNs = 0;
+    std::vector<std::pair<qint64, qint64>> m_gaps;
 };
 
 void result(const char* name, double value) {
@@ -161,7 +170,6 @@ void click(QQuickWindow* window, QQuickItem* item) {
 // Times one step: from `act` (which starts the clock) to the first frame after `shown` holds, and the
 // longest stall of the UI thread in between. Reported in ms under `name`.
 template <typename Act, typename Shown> bool step(Probe& probe, const char* name, Act act, Shown shown) {
-    probe.takeLongestStall();
     const qint64 start = nowNs();
     act();
     if (!runUntil(shown)) {
@@ -172,7 +180,7 @@ template <typename Act, typename Shown> bool step(Probe& probe, const char* name
     qint64 frame = 0;
     runUntil([&] { return (frame = probe.frameAfter(ready)) != 0; }, 5000);
     result(name, double(frame - start) / 1e6);
-    result((std::string(name) + "_stall").c_str(), double(probe.takeLongestStall()) / 1e6);
+    result((std::string(name) + "_stall").c_str(), double(probe.longestStall(start, frame)) / 1e6);
     return true;
 }
 
@@ -210,13 +218,19 @@ int runApp(int argc, char* argv[], const QString& phase, qint64 launchedNs) {
     Probe probe(window);
 
     if (phase == QLatin1String("cache")) {
+        // Until the first frame is on screen there is no window to answer: the UI thread is then held
+        // while the first frame is drawn (the render loop waits for it), reported apart. The stall
+        // figure of the start counts from the first frame on.
         if (!runUntil([&] { return homeShown(window); }))
             return 2;
         const qint64 ready = nowNs();
         runUntil([&] { return probe.frameAfter(ready) != 0; }, 5000);
-        result("launch_first_frame", double(probe.firstFrame() - launchedNs) / 1e6);
-        result("launch_home_cache", double(probe.frameAfter(ready) - launchedNs) / 1e6);
-        result("launch_home_cache_stall", double(probe.takeLongestStall()) / 1e6);
+        const qint64 first = probe.firstFrame();
+        const qint64 home = probe.frameAfter(ready);
+        result("launch_first_frame", double(first - launchedNs) / 1e6);
+        result("launch_first_frame_held", double(probe.longestStall(0, first)) / 1e6);
+        result("launch_home_cache", double(home - launchedNs) / 1e6);
+        result("launch_home_cache_stall", double(probe.longestStall(first, home)) / 1e6);
         settle(1500);
         result("peak_rss_home_cache", double(peakResidentKiB()) / 1024.0);
         return 0;
@@ -296,8 +310,9 @@ struct Goal {
 
 const Goal kGoals[] = {
     {"launch_first_frame", "launch -> first frame", 300, "ms"},
+    {"launch_first_frame_held", "  UI thread held while it is drawn", -1, "ms"},
     {"launch_home_cache", "launch -> home from the cache", 1000, "ms"},
-    {"launch_home_cache_stall", "  longest UI stall", 16, "ms"},
+    {"launch_home_cache_stall", "  longest UI stall after the first frame", 16, "ms"},
     {"signin_home", "sign-in click -> home from the portal", 1500, "ms"},
     {"signin_home_stall", "  longest UI stall", 16, "ms"},
     {"grid_open", "open the movie grid (first time)", 150, "ms"},
