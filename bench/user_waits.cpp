@@ -13,7 +13,6 @@
 //
 // Usage: scripts/test-session build/bench/bench_user_waits [--rounds N] [--keep-profile DIR]
 
-#include "app/GraphicsWarmUp.h"
 #include "app/Startup.h"
 #include "core/Logging.h"
 #include "screens/browse/ChannelListScreen.h"
@@ -206,7 +205,6 @@ int runApp(int argc, char* argv[], const QString& phase, qint64 launchedNs) {
     Logging::install();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
-    const GraphicsWarmUp graphics;
     Startup::registerPlatformServices();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));

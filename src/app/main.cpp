@@ -1,4 +1,3 @@
-#include "GraphicsWarmUp.h"
 #include "Startup.h"
 
 #include <QGuiApplication>
@@ -10,7 +9,6 @@ Q_IMPORT_QML_PLUGIN(VantoraPlugin)
 int main(int argc, char* argv[]) {
     Startup::prepareProcess();
     QGuiApplication app(argc, argv);
-    const GraphicsWarmUp graphics;
     Startup::prepareApplication();
 
     QQmlApplicationEngine engine;

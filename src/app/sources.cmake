@@ -3,8 +3,6 @@ list(APPEND VANTORA_QML_FILES
     app/Main.qml
 )
 list(APPEND VANTORA_SOURCES
-    app/GraphicsWarmUp.cpp
-    app/GraphicsWarmUp.h
     app/Openers.cpp
     app/QuitSignals.cpp
     app/QuitSignals.h

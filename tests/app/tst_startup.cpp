@@ -1,4 +1,3 @@
-#include "app/GraphicsWarmUp.h"
 #include "app/QuitSignals.h"
 #include "app/Startup.h"
 #include "core/PrefsHelper.h"
@@ -43,8 +42,6 @@ private slots:
     }
 
     void opensOnTheSignInScreen() {
-        // As main() starts: the graphics driver loads on its own thread while the window is made.
-        const GraphicsWarmUp graphics;
         QQmlApplicationEngine engine;
         awaitTask(Startup::run(engine));
         QQuickWindow* root = window(engine);
