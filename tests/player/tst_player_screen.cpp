@@ -406,8 +406,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(console.contains("Retry attempt 1 failed: libmpv refused start=inf"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(screen->retryCount(), 2, 10000);
         QCOMPARE(screen->errorMessage(), QString("Connection lost. Retrying (2/10)..."));
-        for (int attempt = 2; attempt <= 10; ++attempt)
-            QVERIFY(nextWait() > 0);
+        for (int attempt = 2; attempt <= 10; ++attempt) {
+            QVERIFY(QTest::qWaitFor([&] { return m_clock->pendingSleeps() > 0; }, 10000));
+            // The engine is still playing the first opening and may have reported a real position while
+            // the test waited: the reopen, made as the clock moves, must again be asked for the refused one.
+            emit screen->player()->positionChanged(std::numeric_limits<double>::infinity());
+            m_clock->advance(std::chrono::milliseconds(m_clock->nextDeadlineMs() - m_clock->nowMs()));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(screen->isStreamOffline(), 10000);
         QCOMPARE(console.count("Retry attempt 10 failed: libmpv refused start=inf"), 1);
     }
