@@ -111,11 +111,26 @@ public:
         note(m_lastTick, nowNs()); // since the last tick
         return longest;
     }
+    // With VANTORA_BENCH_STALLS set, the stalls longer than `minMs` on the console, in ms since `origin`:
+    // where to look when a stall figure is over its goal.
+    void printStalls(qint64 origin, int minMs) const {
+        if (qEnvironmentVariableIsEmpty("VANTORA_BENCH_STALLS"))
+            return;
+        for (const auto& [start, end] : m_gaps)
+            if (end - start - kTickNs >= qint64(minMs) * 1'000'000)
+                std::fprintf(stderr, "bench: stall %.1f ms, from %.1f to %.1f ms\n", double(end - start - kTickNs) / 1e6,
+                             double(start - origin) / 1e6, double(end - origin) / 1e6);
+        const std::lock_guard lock(m_mutex);
+        QString frames;
+        for (qint64 frame : m_frames)
+            frames += QString::number(double(frame - origin) / 1e6, 'f', 0) + QLatin1Char(' ');
+        std::fprintf(stderr, "bench: frames at %s\n", qPrintable(frames));
+    }
 
 private:
     static constexpr int kTickMs = 4;
     static constexpr qint64 kTickNs = kTickMs * 1'000'000;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::vector<qint64> m_frames;
     QTimer m_tick;
     qint64 m_lastTick = 0;
@@ -229,6 +244,7 @@ int runApp(int argc, char* argv[], const QString& phase, qint64 launchedNs) {
         result("launch_first_frame_held", double(probe.longestStall(0, first)) / 1e6);
         result("launch_home_cache", double(home - launchedNs) / 1e6);
         result("launch_home_cache_stall", double(probe.longestStall(first, home)) / 1e6);
+        probe.printStalls(launchedNs, 8);
         settle(1500);
         result("peak_rss_home_cache", double(peakResidentKiB()) / 1024.0);
         return 0;
@@ -293,6 +309,7 @@ int runApp(int argc, char* argv[], const QString& phase, qint64 launchedNs) {
     step(probe, "grid_open_again", openMovies, [&] { return gridShown(window) != nullptr; });
     settle(500);
     result("peak_rss_browse", double(peakResidentKiB()) / 1024.0);
+    probe.printStalls(launchedNs, 8);
     return 0;
 }
 

@@ -16,6 +16,11 @@ ApplicationWindow {
     Material.primary: Material.Blue
     Material.accent: Material.Blue
 
+    // The first screen is built before the window's first frame, so the window opens showing it; every
+    // later one is built over several frames, its list delegates too, so the interface keeps answering
+    // (and the screen below keeps animating) while it is made.
+    property bool buildViewsInBackground: false
+
     // Set when the app cannot start (the preferences store could not be opened).
     property string startupError: ""
 
@@ -52,12 +57,18 @@ ApplicationWindow {
         Loader {
             required property var screen
             focus: true
+            asynchronous: root.buildViewsInBackground
+            onLoaded: root.buildViewsInBackground = true
             Component.onCompleted: setSource(screen.viewUrl, { screen: screen })
             Component.onDestruction: navigator.viewDestroyed(screen)
             Keys.onPressed: event => {
                 const escape = event.key === Qt.Key_Escape && event.modifiers === Qt.NoModifier
                 const altLeft = event.key === Qt.Key_Left && event.modifiers === Qt.AltModifier
                 if ((escape || altLeft) && root.goBack(this)) {
+                    event.accepted = true
+                } else if (status !== Loader.Ready && (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)) {
+                    // Until the view is built Tab has nowhere to go on this screen; it must not move
+                    // the focus into the screen below.
                     event.accepted = true
                 } else if (event.key === Qt.Key_F1 || event.text === "?") {
                     shortcutsOverlay.rows = item && item.shortcuts ? item.shortcuts : root.defaultShortcuts
@@ -70,6 +81,7 @@ ApplicationWindow {
 
     StackView {
         id: stack
+        objectName: "screenStack"
         anchors.fill: parent
         visible: root.startupError === ""
         focus: true

@@ -83,7 +83,12 @@ class KeyboardJourneyTest : public QObject {
                                         .arg(name));
     }
     bool topIs(const char* className) { return top() && topName() == QLatin1String(className); }
-    bool loaded() { return top() && !top()->property("isLoading").toBool(); }
+    // The top screen has its data and its view (a pushed screen's view is built over a few frames).
+    bool loaded() {
+        QObject* stack = window()->findChild<QObject*>("screenStack");
+        QObject* host = stack ? stack->property("currentItem").value<QObject*>() : nullptr;
+        return top() && !top()->property("isLoading").toBool() && host && host->property("item").value<QObject*>();
+    }
 
 private slots:
     void initTestCase() {

@@ -97,6 +97,7 @@ private slots:
         QVERIFY(home());
         home()->navTapped(2);
         QVERIFY(browse());
+        QVERIFY(waitForStack());
         QTRY_VERIFY(!browse()->isLoading());
         QTRY_VERIFY(grid() && grid()->hasActiveFocus());
         QCOMPARE(browse()->filteredCount(), kMovieCount);

@@ -87,7 +87,9 @@ private slots:
 
         browse()->openItem(0); // partly watched: the resume prompt opens
         QTRY_VERIFY(browse()->resumePromptOpen());
-        QTRY_VERIFY(window()->findChild<QObject*>("movieResumeDialog")->property("opened").toBool());
+        // The screen's view may still be being built when the prompt is asked for.
+        QTRY_VERIFY(window()->findChild<QObject*>("movieResumeDialog") &&
+                    window()->findChild<QObject*>("movieResumeDialog")->property("opened").toBool());
         key(Qt::Key_Escape);
         QTRY_VERIFY(!browse()->resumePromptOpen());
         QVERIFY(browse());
@@ -175,7 +177,9 @@ private slots:
         };
         m_opened.clear();
         browse()->openItem(0);
-        QTRY_VERIFY(window()->findChild<QObject*>("movieResumeDialog")->property("opened").toBool());
+        // The screen's view may still be being built when the prompt is asked for.
+        QTRY_VERIFY(window()->findChild<QObject*>("movieResumeDialog") &&
+                    window()->findChild<QObject*>("movieResumeDialog")->property("opened").toBool());
         QTRY_COMPARE(window()->activeFocusItem()->objectName(), QString("resumeButton"));
         snapshot("resume-prompt");
         if (startOver) {

@@ -130,7 +130,14 @@ void AppWindow::click(const QQuickItem* target) {
     QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(target));
 }
 
+bool AppWindow::topViewBuilt() const {
+    QQuickItem* top = topScreen();
+    return top && top->property("item").value<QQuickItem*>() != nullptr;
+}
+
 bool AppWindow::focusByTab(const QString& name, int presses) {
+    if (!QTest::qWaitFor([this] { return topViewBuilt(); }))
+        qWarning("the top screen's view was not built");
     for (int i = 0; i < presses; ++i) {
         if (window()->activeFocusItem() && window()->activeFocusItem()->objectName() == name)
             return true;
@@ -142,7 +149,8 @@ bool AppWindow::focusByTab(const QString& name, int presses) {
 
 bool AppWindow::waitForStack() const {
     QQuickItem* screens = stack();
-    return screens && QTest::qWaitFor([screens] { return !screens->property("busy").toBool(); });
+    return screens &&
+           QTest::qWaitFor([this, screens] { return !screens->property("busy").toBool() && topViewBuilt(); });
 }
 
 QImage AppWindow::savePicture(const QString& fileName) const {

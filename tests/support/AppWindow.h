@@ -44,7 +44,9 @@ protected:
     void click(const QQuickItem* target);
     // Presses Tab until the named item holds the keyboard focus (at most `presses` times).
     bool focusByTab(const QString& name, int presses = 40);
-    // Waits until the screen stack has stopped moving.
+    // Whether the top screen's view has been built (a pushed screen's view is built over a few frames).
+    bool topViewBuilt() const;
+    // Waits until the screen stack has stopped moving and the top screen's view is built.
     bool waitForStack() const;
     // The window as drawn now, also saved as <test folder>/<fileName>.png for a person to look at.
     QImage savePicture(const QString& fileName) const;

@@ -58,6 +58,7 @@ Item {
             // appear at once, and a control spinner per card (built, and redrawn each frame) held the
             // interface when the grid opened.
             Icon {
+                id: loadingIcon
                 anchors.centerIn: parent
                 name: "autorenew"
                 size: 32
@@ -66,7 +67,7 @@ Item {
                 RotationAnimator on rotation {
                     from: 0; to: 360; duration: 1000
                     loops: Animation.Infinite
-                    running: parent.visible
+                    running: loadingIcon.visible
                 }
             }
             // Built only for a card without a picture.

@@ -155,15 +155,16 @@ Rectangle {
             }
         }
 
-        RowLayout {
+        // The panel and the grid are placed by anchors: a row layout could leave the panel unplaced
+        // when it appeared (the categories arriving) while the view was still being built.
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 16
 
             CategoryPanel {
                 id: categoryPanel
-                Layout.preferredWidth: 320
-                Layout.fillHeight: true
+                anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                width: 320
                 visible: view.screen.categories.length > 0
                 screen: view.screen
                 onLeaveUp: view.focusSearch()
@@ -173,8 +174,13 @@ Rectangle {
             GridView {
                 id: grid
                 objectName: "channelGrid"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                anchors {
+                    left: categoryPanel.visible ? categoryPanel.right : parent.left
+                    leftMargin: categoryPanel.visible ? 16 : 0
+                    right: parent.right
+                    top: parent.top
+                    bottom: parent.bottom
+                }
                 clip: true
                 model: view.screen.grid
                 // As many columns as fit with cells at most 220 wide, 16 apart; cells are 3:4.
