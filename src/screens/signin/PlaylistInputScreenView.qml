@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Vantora
 
 // The sign-in screen: the full-screen loading card during an automatic sign-in, otherwise the form,
@@ -11,23 +10,24 @@ Item {
     id: view
     required property var screen
 
-    // Background: a dark diagonal gradient, top left to bottom right.
-    Shape {
+    // Background: a dark diagonal gradient, top left to bottom right. Drawn as a rectangle with a
+    // vertical gradient turned onto the diagonal and large enough to cover the view: its colours are
+    // interpolated between the corners (no gradient texture or path to fill each frame).
+    Item {
         anchors.fill: parent
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0
-                x2: view.width; y2: view.height
+        clip: true
+        Rectangle {
+            readonly property real diagonal: Math.sqrt(view.width * view.width + view.height * view.height)
+            anchors.centerIn: parent
+            // Across the diagonal the view spans the whole diagonal; across it, twice w*h/diagonal.
+            height: diagonal
+            width: diagonal > 0 ? 2 * view.width * view.height / diagonal : 0
+            rotation: -Math.atan2(view.width, view.height) * 180 / Math.PI
+            gradient: Gradient {
                 GradientStop { position: 0; color: Theme.signInTop }
                 GradientStop { position: 0.55; color: "#111827" }
                 GradientStop { position: 1; color: Theme.signInBottom }
             }
-            startX: 0; startY: 0
-            PathLine { x: view.width; y: 0 }
-            PathLine { x: view.width; y: view.height }
-            PathLine { x: 0; y: view.height }
-            PathLine { x: 0; y: 0 }
         }
     }
 
