@@ -40,8 +40,8 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(VantoraPlugin)
 
@@ -118,8 +118,9 @@ public:
             return;
         for (const auto& [start, end] : m_gaps)
             if (end - start - kTickNs >= qint64(minMs) * 1'000'000)
-                std::fprintf(stderr, "bench: stall %.1f ms, from %.1f to %.1f ms\n", double(end - start - kTickNs) / 1e6,
-                             double(start - origin) / 1e6, double(end - origin) / 1e6);
+                std::fprintf(stderr, "bench: stall %.1f ms, from %.1f to %.1f ms\n",
+                             double(end - start - kTickNs) / 1e6, double(start - origin) / 1e6,
+                             double(end - origin) / 1e6);
         const std::lock_guard lock(m_mutex);
         QString frames;
         for (qint64 frame : m_frames)

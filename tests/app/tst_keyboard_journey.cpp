@@ -87,7 +87,8 @@ class KeyboardJourneyTest : public QObject {
     bool loaded() {
         QObject* stack = window()->findChild<QObject*>("screenStack");
         QObject* host = stack ? stack->property("currentItem").value<QObject*>() : nullptr;
-        return top() && !top()->property("isLoading").toBool() && host && host->property("item").value<QObject*>();
+        return top() && !top()->property("isLoading").toBool() && host &&
+               host->property("item").value<QObject*>();
     }
 
 private slots:

@@ -105,7 +105,6 @@ private slots:
         QTRY_VERIFY(!browse()->categories().isEmpty());
         QTRY_VERIFY(item("categoryList") && item("categoryList")->width() > 0);
         QTRY_VERIFY(grid()->width() <= window()->width() - item("categoryList")->width());
-
     }
     void cleanup() {
         if (browse())

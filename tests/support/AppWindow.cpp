@@ -2,8 +2,8 @@
 
 #include "app/Startup.h"
 #include "core/AppSettings.h"
-#include "support/FakePortal.h"
 #include "support/Await.h"
+#include "support/FakePortal.h"
 #include "ui/Navigator.h"
 
 #include <QCoreApplication>
