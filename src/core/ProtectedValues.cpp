@@ -26,40 +26,54 @@ struct KeychainAnswer {
     QByteArray data;
 };
 
-QCoro::Task<KeychainAnswer> readFromKeychain(QString key, std::chrono::milliseconds limit) {
-    auto* job = new QKeychain::ReadPasswordJob(ProtectedValues::keychainService());
-    job->setAutoDelete(true); // deletes itself when it finishes, even after we stopped waiting
-    job->setKey(key);
-    job->setInsecureFallback(false);
+// Starts `job` and waits up to `limit` for it; true when it finished in time. The job is kept until its
+// caller has read the answer and deletes it: a job that deleted itself on finishing could be deleted
+// before its queued "finished" reached this waiter (a wait that runs pending deletions first), and the
+// waiter, whose time limit is tied to the job too, would then never resume. A job that did not answer
+// in time deletes itself when it finishes.
+QCoro::Task<bool> finishedInTime(QKeychain::Job* job, std::chrono::milliseconds limit) {
+    job->setAutoDelete(false);
     job->start();
     const auto finished = co_await qCoro(job, &QKeychain::Job::finished, limit);
-    KeychainAnswer answer;
     if (!finished) {
+        job->setAutoDelete(true);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<KeychainAnswer> readFromKeychain(QString key, std::chrono::milliseconds limit) {
+    auto* job = new QKeychain::ReadPasswordJob(ProtectedValues::keychainService());
+    job->setKey(key);
+    job->setInsecureFallback(false);
+    KeychainAnswer answer;
+    if (!co_await finishedInTime(job, limit)) {
         qInfo().noquote() << "Credential store did not answer in time; using the key file";
         co_return answer;
     }
-    QKeychain::Job* done = *finished;
-    if (done->error() == QKeychain::NoError) {
+    if (job->error() == QKeychain::NoError) {
         answer.answered = true;
         answer.found = true;
-        answer.data = static_cast<QKeychain::ReadPasswordJob*>(done)->binaryData();
-    } else if (done->error() == QKeychain::EntryNotFound) {
+        answer.data = job->binaryData();
+    } else if (job->error() == QKeychain::EntryNotFound) {
         answer.answered = true;
     } else {
-        qInfo().noquote() << "Credential store unavailable (" + done->errorString() + "); using the key file";
+        qInfo().noquote() << "Credential store unavailable (" + job->errorString() + "); using the key file";
     }
+    job->deleteLater();
     co_return answer;
 }
 
 QCoro::Task<bool> writeToKeychain(QString key, QByteArray data, std::chrono::milliseconds limit) {
     auto* job = new QKeychain::WritePasswordJob(ProtectedValues::keychainService());
-    job->setAutoDelete(true);
     job->setKey(key);
     job->setInsecureFallback(false);
     job->setBinaryData(data);
-    job->start();
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, limit);
-    co_return finished && (*finished)->error() == QKeychain::NoError;
+    if (!co_await finishedInTime(job, limit))
+        co_return false;
+    const bool stored = job->error() == QKeychain::NoError;
+    job->deleteLater();
+    co_return stored;
 }
 
 struct KeyFileContents {

@@ -79,8 +79,6 @@ private slots:
         AppSettings settings = AppSettings::builtIn();
         settings.portalBaseUrl = m_portal->baseUrl();
         settings.versionServiceUrl = m_portal->baseUrl() + "seller/version.php";
-        // The form is under test here, not the credential store: the protection key stays in a file.
-        settings.protectionKeyStore = AppSettings::KeyStore::KeyFile;
         AppSettings::install(settings);
         AppControl::instance().quitAction = [] {};
         m_versionDelay = 0ms;
