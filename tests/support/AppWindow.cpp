@@ -91,10 +91,7 @@ QQuickItem* AppWindow::item(const QString& name) const {
 }
 
 QQuickItem* AppWindow::stack() const {
-    for (QQuickItem* candidate : window()->findChildren<QQuickItem*>())
-        if (QByteArray(candidate->metaObject()->className()).contains("StackView"))
-            return candidate;
-    return nullptr;
+    return window()->findChild<QQuickItem*>(QStringLiteral("screenStack"));
 }
 
 QQuickItem* AppWindow::topScreen() const {
