@@ -218,8 +218,7 @@ ChannelListScreen* gridShown(QQuickWindow* window) {
 }
 
 int runApp(int argc, char* argv[], const QString& phase, qint64 launchedNs) {
-    Logging::install();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    Startup::prepareProcess();
     QGuiApplication app(argc, argv);
     Startup::registerPlatformServices();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -49,6 +49,10 @@ void showStartupError(QQmlApplicationEngine& engine, const QString& message) {
 
 void prepareProcess() {
     Logging::install();
+    chooseGraphics();
+}
+
+void chooseGraphics() {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 }
 

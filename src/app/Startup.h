@@ -8,9 +8,13 @@ class QQmlApplicationEngine;
 // The start-up order of the app, kept apart from main() so it reads as the steps it is.
 namespace Startup {
 
-// Before the application object exists: console lines go through the masking rule, and windows
-// render through OpenGL (the player needs it, and it must be chosen before any window exists).
+// Before the application object exists: console lines go through the masking rule, and the graphics
+// below are chosen.
 void prepareProcess();
+
+// Windows render through OpenGL: the player draws its video into the window's context, and it must be
+// chosen before any window exists. The window tests choose it this way too.
+void chooseGraphics();
 
 // Once the application object exists: the platform services below, the quit signals, the English
 // (United States) locale and the Material style. main() and the end-to-end test both start this way.

@@ -186,7 +186,7 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    Startup::chooseGraphics();
     QGuiApplication app(argc, argv);
     AccountViewTest test;
     return QTest::qExec(&test, argc, argv);

@@ -174,7 +174,7 @@ private slots:
         key(Qt::Key_Return);
         QTRY_VERIFY2_WITH_TIMEOUT(topIs("VideoPlayerScreen"), qPrintable(topName()), 20000);
         auto* movie = qobject_cast<VideoPlayerScreen*>(top());
-        QTRY_VERIFY_WITH_TIMEOUT(movie->player() && !movie->isLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(movie->player() && loaded(), 20000);
         QVERIFY(isLibraryLoaded("libmpv.so"));
         key(Qt::Key_Space); // a movie opens paused
         QTRY_VERIFY_WITH_TIMEOUT(movie->player()->playing(), 20000);
@@ -220,7 +220,7 @@ private slots:
         key(Qt::Key_Return);
         QTRY_VERIFY2_WITH_TIMEOUT(topIs("VideoPlayerScreen"), qPrintable(topName()), 20000);
         auto* episode = qobject_cast<VideoPlayerScreen*>(top());
-        QTRY_VERIFY_WITH_TIMEOUT(episode->player() && !episode->isLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(episode->player() && loaded(), 20000);
         if (!episode->player()->playing())
             key(Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(episode->player()->position() > 1, 20000);

@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "core/GlobalVideoManager.h"
 #include "playback/VideoView.h"
 #include "screens/catchup/CatchupVideoPlayerScreen.h"
@@ -157,7 +158,7 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    Startup::chooseGraphics();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material")); // as the application does
     CatchupPlayerViewTest test;

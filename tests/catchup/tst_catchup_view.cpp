@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/PrefsHelper.h"
@@ -203,7 +204,7 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    Startup::chooseGraphics();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     CatchupViewTest test;

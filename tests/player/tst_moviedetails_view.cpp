@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "core/AppSettings.h"
 #include "core/PrefsHelper.h"
 #include "core/StoredCredentials.h"
@@ -295,7 +296,7 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    Startup::chooseGraphics();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     MovieDetailsViewTest test;

@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/GlobalVideoManager.h"
@@ -479,7 +480,7 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    Startup::chooseGraphics(); // the video is drawn the way the app draws it
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material")); // as the application does
     PlayerViewTest test;

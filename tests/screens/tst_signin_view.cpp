@@ -346,7 +346,7 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    Startup::chooseGraphics();
     QGuiApplication app(argc, argv);
     SignInViewTest test;
     return QTest::qExec(&test, argc, argv);

@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "core/AppSettings.h"
 #include "core/PrefsHelper.h"
 #include "core/StoredCredentials.h"
@@ -273,7 +274,7 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    Startup::chooseGraphics();
     QGuiApplication app(argc, argv);
     SeriesViewTest test;
     return QTest::qExec(&test, argc, argv);
