@@ -116,6 +116,8 @@ public:
     void printStalls(qint64 origin, int minMs) const {
         if (qEnvironmentVariableIsEmpty("VANTORA_BENCH_STALLS"))
             return;
+        for (const auto& [name, at] : m_marks)
+            std::fprintf(stderr, "bench: %s at %.1f ms\n", name.c_str(), double(at - origin) / 1e6);
         for (const auto& [start, end] : m_gaps)
             if (end - start - kTickNs >= qint64(minMs) * 1'000'000)
                 std::fprintf(stderr, "bench: stall %.1f ms, from %.1f to %.1f ms\n",
@@ -128,6 +130,9 @@ public:
         std::fprintf(stderr, "bench: frames at %s\n", qPrintable(frames));
     }
 
+    // Notes when a step starts or ends, for printStalls.
+    void mark(const std::string& name) { m_marks.emplace_back(name, nowNs()); }
+
 private:
     static constexpr int kTickMs = 4;
     static constexpr qint64 kTickNs = kTickMs * 1'000'000;
@@ -136,6 +141,7 @@ private:
     QTimer m_tick;
     qint64 m_lastTick = 0;
     std::vector<std::pair<qint64, qint64>> m_gaps;
+    std::vector<std::pair<std::string, qint64>> m_marks;
 };
 
 void result(const char* name, double value) {
@@ -185,6 +191,7 @@ void click(QQuickWindow* window, QQuickItem* item) {
 // Times one step: from `act` (which starts the clock) to the first frame after `shown` holds, and the
 // longest stall of the UI thread in between. Reported in ms under `name`.
 template <typename Act, typename Shown> bool step(Probe& probe, const char* name, Act act, Shown shown) {
+    probe.mark(std::string(name) + " starts");
     const qint64 start = nowNs();
     act();
     if (!runUntil(shown)) {
@@ -194,6 +201,7 @@ template <typename Act, typename Shown> bool step(Probe& probe, const char* name
     const qint64 ready = nowNs();
     qint64 frame = 0;
     runUntil([&] { return (frame = probe.frameAfter(ready)) != 0; }, 5000);
+    probe.mark(std::string(name) + " shown");
     result(name, double(frame - start) / 1e6);
     result((std::string(name) + "_stall").c_str(), double(probe.longestStall(start, frame)) / 1e6);
     return true;

@@ -1,5 +1,6 @@
 # Files of this folder in the app library (see src/CMakeLists.txt).
 list(APPEND VANTORA_QML_FILES
+    app/AppContent.qml
     app/Main.qml
 )
 list(APPEND VANTORA_SOURCES

@@ -32,6 +32,8 @@ public:
     // Called by the view layer: whether views follow the stack, and when a screen's view is destroyed.
     Q_INVOKABLE void setViewsAttached(bool attached) { m_viewsAttached = attached; }
     Q_INVOKABLE void viewDestroyed(QObject* screen);
+    // The screens on the stack, bottom first: what views attached late start from.
+    Q_INVOKABLE QList<QObject*> screens() const { return {m_stack.cbegin(), m_stack.cend()}; }
 
 signals:
     void pushed(Screen* screen);

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -83,8 +84,8 @@ private slots:
         QCOMPARE(Navigator::instance().depth(), 0);
 
         QVERIFY(QTest::qWaitForWindowExposed(root));
-        auto* quit = root->findChild<QQuickItem*>("quitButton");
-        QVERIFY(quit);
+        QQuickItem* quit = nullptr;
+        QTRY_VERIFY((quit = root->findChild<QQuickItem*>("quitButton")));
         QVERIFY(quit->isVisible());
         QCOMPARE(quit->property("text").toString(), QString("Quit"));
         root->grabWindow().save(QCoreApplication::applicationDirPath() + "/startup-error.png");
@@ -170,6 +171,7 @@ private slots:
 int main(int argc, char* argv[]) {
     Startup::chooseGraphics();
     QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material")); // as the application does
     StartupTest test;
     return QTest::qExec(&test, argc, argv);
 }

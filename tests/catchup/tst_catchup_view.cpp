@@ -133,11 +133,11 @@ private slots:
                  QString("0 days of programming available"));
         snapshot("loading");
         QTRY_VERIFY(!screen->isLoading());
-        QTRY_VERIFY(item("catchupContent")->isVisible());
+        QTRY_VERIFY(item("catchupContent") && item("catchupContent")->isVisible());
         QTRY_COMPARE(item("catchupContent")->opacity(), 1.0);
         QCOMPARE(item("daysAvailable")->property("text").toString(),
                  QString("3 days of programming available"));
-        QTRY_VERIFY(item("logoFallback")->isVisible());
+        QTRY_VERIFY(item("logoFallback") && item("logoFallback")->isVisible());
         QCOMPARE(items("dateEntry").size(), 3);
         QTRY_COMPARE(items("catchupCard").size(), 4);
         QStringList statuses;
@@ -190,7 +190,7 @@ private slots:
     void errorView() {
         CatchupTVScreen* screen = openGuide("{}", 0ms, 500);
         QTRY_VERIFY(screen->hasError());
-        QTRY_VERIFY(item("catchupError")->isVisible());
+        QTRY_VERIFY(item("catchupError") && item("catchupError")->isVisible());
         QCOMPARE(item("catchupErrorText")->property("text").toString(),
                  QString("Exception: Failed to load EPG data"));
         snapshot("error");

@@ -175,7 +175,7 @@ private slots:
         QFETCH(QString, message);
         startApp("{\"version\":\"3.6\"}", 300ms);
         QTRY_VERIFY(screen() && screen()->entranceStarted());
-        QTRY_VERIFY(item("startStreamingButton")->isVisible());
+        QTRY_VERIFY(item("startStreamingButton") && item("startStreamingButton")->isVisible());
         QTRY_VERIFY(input("usernameField")->hasActiveFocus()); // the form opens with the cursor there
         type(user);
         input("passwordField")->forceActiveFocus();
@@ -209,8 +209,8 @@ private slots:
         startApp("{\"version\":\"3.6\"}", 60s, 200, "[]");
         QTRY_VERIFY(screen() && screen()->isLoading() && screen()->autoSignInPending());
         QTRY_COMPARE(m_portal->requests().size(), 2);
-        QObject* cancel = window()->findChild<QObject*>("cancelLoadingButton");
-        QVERIFY(cancel);
+        QObject* cancel = nullptr;
+        QTRY_VERIFY((cancel = window()->findChild<QObject*>("cancelLoadingButton")));
         clock.advance(9s);
         QVERIFY(!screen()->cancelOffered());
         QVERIFY(!cancel->property("visible").toBool());
@@ -230,7 +230,7 @@ private slots:
         QTest::keyClick(window(), Qt::Key_Return);
         QVERIFY(!screen()->isLoading());
         QVERIFY(screen()->entranceStarted());
-        QTRY_VERIFY(item("startStreamingButton")->isVisible());
+        QTRY_VERIFY(item("startStreamingButton") && item("startStreamingButton")->isVisible());
         QCOMPARE(input("usernameField")->property("text").toString(), QString("viewer"));
         QCOMPARE(input("passwordField")->property("text").toString(), QString("old-password"));
         QCOMPARE(screen()->errorMessage(), QString());
@@ -252,7 +252,7 @@ private slots:
     void tabOrder() {
         m_versionDelay = 1500ms;
         startApp("{\"version\":\"3.6\"}", 300ms);
-        QTRY_VERIFY(screen());
+        QTRY_VERIFY(screen() && item("usernameField"));
         const QList<QQuickItem*> form{input("usernameField"), input("passwordField"), item("eyeButton"),
                                       item("startStreamingButton")};
         QVERIFY(!screen()->versionApproved());
@@ -265,7 +265,7 @@ private slots:
         type("blind");
         QVERIFY(!screen()->versionApproved());
         QTRY_VERIFY(screen()->entranceStarted());
-        QTRY_VERIFY(item("startStreamingButton")->isVisible());
+        QTRY_VERIFY(item("startStreamingButton") && item("startStreamingButton")->isVisible());
         QTRY_VERIFY(form[0]->hasActiveFocus());
         QTRY_COMPARE(fade(), 1.0);
         QCOMPARE(screen()->username(), QString());
@@ -305,8 +305,8 @@ private slots:
         startApp(answer);
         const char* notice = name == "update" ? "updateNotice" : "technicalIssuesNotice";
         QTRY_VERIFY(screen() && (screen()->updateNoticeOpen() || screen()->technicalIssuesNoticeOpen()));
-        QObject* popup = window()->findChild<QObject*>(notice);
-        QVERIFY(popup);
+        QObject* popup = nullptr;
+        QTRY_VERIFY((popup = window()->findChild<QObject*>(notice)));
         QTRY_VERIFY(popup->property("opened").toBool());
         // The form under the notice is out of reach: no focus, not shown to screen readers.
         QVERIFY(!item("startStreamingButton")->isVisible());
