@@ -129,8 +129,9 @@ private slots:
 
         CatchupTVScreen* screen = openGuide(body, 600ms);
         QTRY_VERIFY(item("catchupLoading") && item("catchupLoading")->isVisible());
-        QCOMPARE(item("daysAvailable")->property("text").toString(),
-                 QString("0 days of programming available"));
+        // The view is built over several frames: its items exist before their texts are bound.
+        QTRY_COMPARE(item("daysAvailable")->property("text").toString(),
+                     QString("0 days of programming available"));
         snapshot("loading");
         QTRY_VERIFY(!screen->isLoading());
         QTRY_VERIFY(item("catchupContent") && item("catchupContent")->isVisible());
@@ -191,8 +192,8 @@ private slots:
         CatchupTVScreen* screen = openGuide("{}", 0ms, 500);
         QTRY_VERIFY(screen->hasError());
         QTRY_VERIFY(item("catchupError") && item("catchupError")->isVisible());
-        QCOMPARE(item("catchupErrorText")->property("text").toString(),
-                 QString("Exception: Failed to load EPG data"));
+        QTRY_COMPARE(item("catchupErrorText")->property("text").toString(),
+                     QString("Exception: Failed to load EPG data"));
         snapshot("error");
     }
 

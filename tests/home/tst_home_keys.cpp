@@ -125,12 +125,15 @@ private slots:
 
         auto* counter = window()->findChild<QQuickItem*>("sliderCounter");
         QVERIFY(focusByTab("featuredSlider"));
-        QCOMPARE(counter->property("text").toString(), QString("1 / 2"));
+        // The slider also turns by itself every 7 s (each key restarts that wait): start from the page
+        // it shows.
+        const QString shown = counter->property("text").toString();
+        const QString other = shown == "1 / 2" ? QString("2 / 2") : QString("1 / 2");
         key(Qt::Key_Right);
-        QTRY_COMPARE(counter->property("text").toString(), QString("2 / 2"));
+        QTRY_COMPARE(counter->property("text").toString(), other);
         snapshot("slider");
         key(Qt::Key_Left);
-        QTRY_COMPARE(counter->property("text").toString(), QString("1 / 2"));
+        QTRY_COMPARE(counter->property("text").toString(), shown);
         m_opened.clear();
         key(Qt::Key_Return);
         QCOMPARE(m_opened, QList<QString>{"Crimson Road"});
