@@ -86,7 +86,7 @@ private slots:
     void loading() {
         open("slow", "Evening News - May 01, 20:00");
         QTRY_VERIFY(item("loadingView") && item("loadingView")->isVisible());
-        QVERIFY(item("titleBar")->isVisible());
+        QTRY_VERIFY(item("titleBar")->isVisible());
         QCOMPARE(item("programmeTitle")->property("text").toString(),
                  QString("Evening News - May 01, 20:00"));
         QVERIFY(!item("catchupControls")->isVisible());
