@@ -14,7 +14,11 @@ Window {
     // Set when the app cannot start (the preferences store could not be opened).
     property string startupError: ""
 
+    // The rest of the interface could not be built (a Qt module it needs is not installed, say).
+    readonly property bool interfaceFailed: content.status === Loader.Error
+
     Loader {
+        id: content
         objectName: "appContent"
         anchors.fill: parent
         asynchronous: true

@@ -30,6 +30,28 @@
 namespace Startup {
 namespace {
 
+const char* const kNoWindow = "Vantora Player cannot start: the main window could not be created";
+
+// Ends the app when the window's content cannot be built: the window would otherwise stay empty.
+class InterfaceWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit InterfaceWatch(QQmlEngine& engine, QObject* window) : QObject(window), m_engine(engine) {}
+
+public slots:
+    void check() {
+        if (!parent()->property("interfaceFailed").toBool() || m_failed)
+            return;
+        m_failed = true;
+        qInfo().noquote() << kNoWindow;
+        emit m_engine.exit(1);
+    }
+
+private:
+    QQmlEngine& m_engine;
+    bool m_failed = false;
+};
+
 void registerService(const char* name, const std::function<QString()>& attempt) {
     const QString error = attempt();
     if (!error.isEmpty())
@@ -109,11 +131,15 @@ QCoro::Task<> run(QQmlApplicationEngine& engine) {
     engine.setNetworkAccessManagerFactory(&images);
     engine.rootContext()->setContextProperty(QStringLiteral("navigator"), &Navigator::instance());
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vantora/app/Main.qml")));
-    if (engine.rootObjects().isEmpty()) {
-        qInfo().noquote() << "Vantora Player cannot start: the main window could not be created";
+    QObject* root = engine.rootObjects().value(0);
+    if (!root) {
+        qInfo().noquote() << kNoWindow;
         QCoreApplication::exit(1);
         co_return;
     }
+    auto* watch = new InterfaceWatch(engine, root);
+    QObject::connect(root, SIGNAL(interfaceFailedChanged()), watch, SLOT(check()));
+    watch->check();
 
     try {
         co_await PrefsHelper::init();
@@ -129,3 +155,5 @@ QCoro::Task<> run(QQmlApplicationEngine& engine) {
 }
 
 } // namespace Startup
+
+#include "Startup.moc"

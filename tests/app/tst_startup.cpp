@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -93,6 +94,29 @@ private slots:
         QTRY_COMPARE(exits.size(), 1);
         QCOMPARE(exits.first().first().toInt(), Startup::kStoreUnavailableExitCode);
         blocker.remove();
+    }
+
+    // When the window's content cannot be built (a Qt module missing on this machine, say) the app ends
+    // with the start-up failure line instead of leaving an empty window.
+    void contentThatCannotBeBuiltEndsTheApp() {
+        struct Redirect : QQmlAbstractUrlInterceptor {
+            QUrl intercept(const QUrl& url, DataType) override {
+                return url.fileName() == "AppContent.qml" ? QUrl("qrc:/nowhere/AppContent.qml") : url;
+            }
+        } redirect;
+        LogCapture console;
+        QQmlApplicationEngine engine;
+        engine.addUrlInterceptor(&redirect);
+        QSignalSpy exits(&engine, &QQmlEngine::exit);
+        // Not awaited in a nested event loop: the engine's exit quits the loop that runs.
+        const QCoro::Task<> starting = Startup::run(engine);
+        QVERIFY(window(engine));
+        QTRY_COMPARE(exits.size(), 1);
+        QCOMPARE(exits.first().first().toInt(), 1);
+        QVERIFY(console.contains("Vantora Player cannot start: the main window could not be created"));
+        QTRY_VERIFY(starting.isReady());
+        QCOMPARE(exits.size(), 1);
+        Navigator::instance().pop();
     }
 
     // Quitting closes the screens, top first, as popping them would: the player hands over its place
