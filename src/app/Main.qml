@@ -2,7 +2,8 @@ import QtQuick
 
 // The application window. It needs Qt Quick alone, so it is on screen while the rest of the interface
 // (the controls, the screens) is still being loaded and built in the background; until then it shows
-// the theme's background colour.
+// the theme's background colour. The rest starts loading once the first frame is out, so the two do not
+// compete for the processor while the window first appears.
 Window {
     id: root
     width: 1280
@@ -24,5 +25,14 @@ Window {
         asynchronous: true
         focus: true
         source: "AppContent.qml"
+        active: false
+    }
+
+    onFrameSwapped: content.active = true
+    // A window that is not drawn (started minimised, say) loads it all the same.
+    Timer {
+        interval: 1000
+        running: !content.active
+        onTriggered: content.active = true
     }
 }

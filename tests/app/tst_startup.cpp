@@ -59,7 +59,12 @@ private slots:
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 #endif
         QVERIFY(QTest::qWaitForWindowExposed(root));
-        QTRY_VERIFY(root->findChild<QQuickItem*>() != nullptr);
+        // The rest of the interface loads once the window is out; then the sign-in form is built.
+        QQuickItem* signIn = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((signIn = root->findChild<QQuickItem*>("startStreamingButton")) &&
+                                     signIn->isVisible(),
+                                 10000);
+        QTest::qWait(1500); // the form's entrance animation, for the picture
         const QImage shown = root->grabWindow();
         QVERIFY(!shown.isNull());
         shown.save(QCoreApplication::applicationDirPath() + "/startup.png");
