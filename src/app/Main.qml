@@ -1,4 +1,5 @@
 import QtQuick
+import Vantora
 
 // The application window. It needs Qt Quick alone, so it is on screen while the rest of the interface
 // (the controls, the screens) is still being loaded and built in the background; until then it shows
@@ -28,7 +29,11 @@ Window {
         active: false
     }
 
-    onFrameSwapped: content.active = true
+    // The first frame out starts it.
+    FirstFrame {
+        window: root
+        onShownChanged: content.active = true
+    }
     // A window that is not drawn (started minimised, say) loads it all the same.
     Timer {
         interval: 1000

@@ -89,7 +89,9 @@ private slots:
         QTRY_VERIFY(item("titleBar")->isVisible());
         QCOMPARE(item("programmeTitle")->property("text").toString(),
                  QString("Evening News - May 01, 20:00"));
-        QVERIFY(!item("catchupControls")->isVisible());
+        // The view may still be binding its properties (it is built over several frames).
+        QTRY_VERIFY(!item("catchupControls")->isVisible());
+        QVERIFY(item("loadingView")->isVisible());
         snapshot("loading");
     }
 

@@ -213,7 +213,8 @@ private slots:
         QTRY_VERIFY((cancel = window()->findChild<QObject*>("cancelLoadingButton")));
         clock.advance(9s);
         QVERIFY(!screen()->cancelOffered());
-        QVERIFY(!cancel->property("visible").toBool());
+        // The view may still be binding its properties (it is built over several frames).
+        QTRY_VERIFY(!cancel->property("visible").toBool());
         clock.advance(1s);
         QVERIFY(screen()->cancelOffered());
         QTRY_VERIFY(cancel->property("visible").toBool());
