@@ -1,10 +1,8 @@
 import QtQuick
-import Vantora
 
 // The application window. It needs Qt Quick alone, so it is on screen while the rest of the interface
 // (the controls, the screens) is still being loaded and built in the background; until then it shows
-// the theme's background colour. The rest starts loading once the first frame is out, so the two do not
-// compete for the processor while the window first appears.
+// the theme's background colour.
 Window {
     id: root
     width: 1280
@@ -26,18 +24,5 @@ Window {
         asynchronous: true
         focus: true
         source: "AppContent.qml"
-        active: false
-    }
-
-    // The first frame out starts it.
-    FirstFrame {
-        window: root
-        onShownChanged: content.active = true
-    }
-    // A window that is not drawn (started minimised, say) loads it all the same.
-    Timer {
-        interval: 1000
-        running: !content.active
-        onTriggered: content.active = true
     }
 }

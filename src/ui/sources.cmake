@@ -14,8 +14,6 @@ list(APPEND VANTORA_SOURCES
 list(APPEND VANTORA_SOURCES
     ui/DurationText.cpp
     ui/DurationText.h
-    ui/FirstFrame.cpp
-    ui/FirstFrame.h
     ui/ImageFailures.cpp
     ui/ImageFailures.h
     ui/ImageNetwork.cpp
