@@ -59,7 +59,8 @@ private slots:
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 #endif
         QVERIFY(QTest::qWaitForWindowExposed(root));
-        // The rest of the interface loads once the window is out; then the sign-in form is built.
+        // The rest of the interface loads in the background beside the window; then the sign-in form is
+        // built over several frames.
         QQuickItem* signIn = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((signIn = root->findChild<QQuickItem*>("startStreamingButton")) &&
                                      signIn->isVisible(),
