@@ -101,6 +101,7 @@ FocusScope {
         target: navigator
         function onPushed(screen) { stack.push(screenHost, { screen: screen }) }
         function onReplaced(screen) { stack.replace(stack.currentItem, screenHost, { screen: screen }) }
+        function onReplacedAll(screen) { stack.replace(null, screenHost, { screen: screen }) }
         function onPopped() { stack.pop() }
     }
 
@@ -132,6 +133,7 @@ FocusScope {
             Keys.onReturnPressed: shortcutsOverlay.close()
             Keys.onEnterPressed: shortcutsOverlay.close()
             Text {
+                textFormat: Text.PlainText
                 text: "Keyboard shortcuts"
                 color: "white"
                 font.pixelSize: 22
@@ -153,6 +155,7 @@ FocusScope {
                         color: Qt.rgba(1, 1, 1, 0.08)
                         border.color: Qt.rgba(1, 1, 1, 0.2)
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: modelData[0]
                             color: "white"
@@ -161,6 +164,7 @@ FocusScope {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: modelData[1]
                         color: Qt.rgba(1, 1, 1, 0.8)
@@ -182,6 +186,7 @@ FocusScope {
             width: Math.min(parent.width - 48, 560)
             spacing: 16
             Label {
+                textFormat: Text.PlainText
                 text: "Vantora Player cannot start"
                 font.pixelSize: 24
                 font.bold: true
@@ -189,6 +194,7 @@ FocusScope {
                 Accessible.name: text
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.startupError
                 wrapMode: Text.Wrap

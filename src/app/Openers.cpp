@@ -29,7 +29,7 @@ Table& table() {
         },
         [] { Navigator::instance().replaceTop(new PlaylistInputScreen()); },
         [](CatalogueRef live, CatalogueRef movies, CatalogueRef series) {
-            Navigator::instance().replaceTop(new CategorySelectionScreen(live, movies, series));
+            Navigator::instance().replaceAll(new CategorySelectionScreen(live, movies, series));
         },
         [](CatalogueRef list, const QString& title) {
             Navigator::instance().push(new ChannelListScreen(list, title));

@@ -97,7 +97,7 @@ void registerPlatformServices() {
                               QStandardPaths::CacheLocation}) {
             const QString path = QStandardPaths::writableLocation(location);
             // The data folder holds the preferences store and its key: its owner's alone.
-            const bool made = location == QStandardPaths::AppDataLocation ? PrivateFiles::makeFolder(path)
+            const bool made = location == QStandardPaths::AppDataLocation ? PrivateFiles::makeOwnFolder(path)
                                                                           : QDir().mkpath(path);
             if (path.isEmpty() || !made)
                 return QStringLiteral("cannot create %1")

@@ -26,12 +26,13 @@ Sink& sink() {
     return s;
 }
 
-// Lines quote server bodies; an escape sequence in one would drive the terminal. Tab and line break
-// stay, every other C0 or C1 control (ESC, CR, DEL, CSI, ...) shows as U+FFFD.
+// Lines quote server bodies; an escape sequence in one would drive the terminal, a line break would
+// start a forged line of its own. Tab stays; every other C0 or C1 control (line breaks, ESC, CR, DEL,
+// CSI, ...) and the Unicode line and paragraph separators show as U+FFFD.
 QString withoutControls(QString line) {
     for (QChar& c : line) {
         const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t' && u != u'\n') || (u >= 0x7f && u <= 0x9f))
+        if ((u < 0x20 && u != u'\t') || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029)
             c = QChar(QChar::ReplacementCharacter);
     }
     return line;

@@ -101,6 +101,32 @@ PrefsStore::PrefsStore(QString filePath, QString connectionName, QStringList onD
 }
 
 PrefsStore::~PrefsStore() {
+    close();
+    m_thread->quit();
+    m_thread->wait();
+    delete m_worker;
+}
+
+void PrefsStore::close() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    // Changes queued so far are run and handed back while the store is still open, so their waiters (a
+    // progress save on quitting) finish, and what they start in answer (the closing save queued behind a
+    // periodic one) lands too: rounds go on until one starts nothing new. Only a waiter that keeps
+    // writing past the last round finds the store closed.
+    const auto answerWaiters = [this] {
+        if (QThread::currentThread() != m_resumer->thread())
+            return;
+        for (int round = 0; round < 64; ++round) {
+            const quint64 before = m_jobsQueued.loadRelaxed();
+            enqueue<void>([] {}).wait(); // every change queued so far has run and posted its answer
+            QCoreApplication::sendPostedEvents(m_resumer.get(), QEvent::MetaCall);
+            if (m_jobsQueued.loadRelaxed() == before + 1)
+                return;
+        }
+    };
+    answerWaiters();
     // The connection belongs to the store's thread: it is closed there, after every queued change.
     enqueue<void>([this] {
         {
@@ -110,22 +136,13 @@ PrefsStore::~PrefsStore() {
         }
         QSqlDatabase::removeDatabase(m_connectionName);
     }).wait();
-    // Changes that ran before the close are handed back now, while the store still exists, so their
-    // waiters (a progress save on quitting, operations queued behind it) finish instead of waiting for
-    // ever. What they start afterwards fails with "the store is closed".
-    if (QThread::currentThread() == m_resumer->thread()) {
-        for (int round = 0; round < 8; ++round) {
-            enqueue<void>([] {}).wait(); // every change queued so far has run and posted its answer
-            QCoreApplication::sendPostedEvents(m_resumer.get(), QEvent::MetaCall);
-        }
-    }
-    m_thread->quit();
-    m_thread->wait();
-    delete m_worker;
+    // Those still writing are answered "the store is closed" instead of waiting for ever.
+    answerWaiters();
 }
 
 template <typename T> Handoff<T> PrefsStore::enqueue(std::function<T()> job) const {
     Handoff<T> result(m_resumer.get());
+    m_jobsQueued.fetchAndAddRelaxed(1);
     // Queued calls to one object run in the order they were posted.
     QMetaObject::invokeMethod(
         m_worker, [result, job = std::move(job)] { result.run(job); }, Qt::QueuedConnection);
@@ -496,7 +513,7 @@ QCoro::Task<> PrefsHelper::init(QString filePath) {
     static bool closeRegistered = false;
     if (!closeRegistered) {
         closeRegistered = true;
-        qAddPostRoutine([] { heldStore().reset(); });
+        qAddPostRoutine([] { PrefsHelper::resetForTests(); });
     }
 }
 
@@ -507,5 +524,8 @@ PrefsStore& PrefsHelper::instance() {
 }
 
 void PrefsHelper::resetForTests() {
+    // Closed while still held: the waiters it answers as it closes may use the store again.
+    if (heldStore())
+        heldStore()->close();
     heldStore().reset();
 }

@@ -2,6 +2,7 @@
 
 #include "Handoff.h"
 
+#include <QAtomicInteger>
 #include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
@@ -62,6 +63,12 @@ public:
 
     const QString& filePath() const { return m_filePath; }
 
+    // Runs the changes queued so far and answers their waiters while the store is still open, and so
+    // on for the changes those start in answer (the last position saved on quitting), then closes the
+    // file; later changes fail with "the store is closed". Called from the store's owning thread; the
+    // destructor closes a store that is still open.
+    void close();
+
 private:
     struct LargeText {};                                       // a text left in the file
     using Value = std::variant<QByteArray, qint64, LargeText>; // text as UTF-8, or integer
@@ -82,6 +89,8 @@ private:
     QObject* m_worker = nullptr; // lives on m_thread
     // Callers are resumed through this object: a change that ends after the store closed resumes no one.
     std::unique_ptr<QObject> m_resumer;
+    bool m_closed = false;
+    mutable QAtomicInteger<quint64> m_jobsQueued = 0; // every job ever queued, to tell when closing is quiet
     mutable QMutex m_mutex; // guards m_values, written on the store's thread
     QHash<QString, Value> m_values;
 };
@@ -103,6 +112,7 @@ public:
     static PrefsStore& instance();
     static QString defaultFilePath();
 
-    // Tests: closes the held store so the next init() opens a fresh one.
+    // Closes the held store (see PrefsStore::close()) and lets it go; the next init() opens a fresh one.
+    // Also what happens as the application ends.
     static void resetForTests();
 };

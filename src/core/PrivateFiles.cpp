@@ -23,6 +23,13 @@ bool makeFolder(const QString& path) {
     return QDir().mkdir(absolute, kOwnerFolder) || QFileInfo(absolute).isDir();
 }
 
+bool makeOwnFolder(const QString& path) {
+    if (!makeFolder(path))
+        return false;
+    QFile folder(path);
+    return !(folder.permissions() & kOthers) || folder.setPermissions(folder.permissions() & ~kOthers);
+}
+
 bool makeFile(const QString& path) {
     QFile file(path);
     if (file.exists()) {

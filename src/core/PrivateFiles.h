@@ -10,6 +10,10 @@ namespace PrivateFiles {
 // are left as they are. False when a folder could not be made.
 bool makeFolder(const QString& path);
 
+// The app's own folder (its data folder, nobody else's): made as makeFolder() makes it, and when it
+// exists open to others (made so by an older build) narrowed to its owner.
+bool makeOwnFolder(const QString& path);
+
 // Creates `path` empty and readable by its owner only when it does not exist yet; a file that exists
 // and is open to others is restricted to its owner. False when the file could not be made.
 bool makeFile(const QString& path);

@@ -77,18 +77,21 @@ QCoro::Task<bool> writeToKeychain(QString key, QByteArray data, std::chrono::mil
 }
 
 struct KeyFileContents {
-    enum class State { Missing, Usable, Damaged } state = State::Missing;
+    enum class State { Missing, Usable, Damaged, Unreadable } state = State::Missing;
     QByteArray key;
+    QString problem; // why an unreadable file cannot be read
 };
 
 // A key file that is empty, cut short or overwritten is reported as damaged, never thrown: refusing to
-// start over would lock the user out for good.
+// start over would lock the user out for good. One that cannot be read at all (no permission, a folder
+// in its place) is reported as such and left alone: it may hold the key yet.
 KeyFileContents readKeyFile(const QString& path) {
     QFile file(path);
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Could not read the key file %1: %2").arg(path, file.errorString()));
+        return {KeyFileContents::State::Unreadable, {},
+                QStringLiteral("the key file %1 cannot be read: %2").arg(path, file.errorString())};
     const auto decoded =
         QByteArray::fromBase64Encoding(file.readAll().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != kKeyBytes)
@@ -119,6 +122,31 @@ void dropDamagedKeyFile(const QString& path) {
     QFile::remove(path);
 }
 
+// Opens a box with one key; nothing when it does not open.
+std::optional<QString> openWith(const QByteArray& box, const QByteArray& key) {
+    constexpr qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    QByteArray plain(box.size() - overhead, Qt::Uninitialized);
+    const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                   nonce + crypto_secretbox_NONCEBYTES,
+                                   quint64(box.size() - crypto_secretbox_NONCEBYTES), nonce,
+                                   reinterpret_cast<const unsigned char*>(key.constData())) != 0)
+        return std::nullopt;
+    return QString::fromUtf8(plain);
+}
+
+// The box inside a sealed value, or nothing when it is not one.
+std::optional<QByteArray> boxOf(const QString& stored) {
+    if (!ProtectedValues::isSealed(stored))
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(
+        stored.mid(qsizetype(strlen(ProtectedValues::kSealedPrefix))).toLatin1(),
+        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+        return std::nullopt;
+    return decoded.decoded;
+}
+
 QByteArray newKey() {
     QByteArray key(kKeyBytes, Qt::Uninitialized);
     crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(key.data()));
@@ -127,9 +155,9 @@ QByteArray newKey() {
 
 } // namespace
 
-ProtectedValues::ProtectedValues(QByteArray key) : m_key(std::move(key)) {
+ProtectedValues::ProtectedValues(QByteArray key) : m_sealingKey(std::move(key)) {
     ensureSodium();
-    if (m_key.size() != kKeyBytes)
+    if (m_sealingKey.size() != kKeyBytes)
         throw AppError(QStringLiteral("Protection key has the wrong size"));
 }
 
@@ -149,56 +177,88 @@ QCoro::Task<ProtectedValues> ProtectedValues::forStore(QString storeFilePath,
                                                        std::chrono::milliseconds keychainTimeLimit,
                                                        KeySource place) {
     ensureSodium();
+    ProtectedValues values;
+    values.m_storeFilePath = storeFilePath;
+    values.m_place = place;
+    values.m_keychainTimeLimit = keychainTimeLimit;
     const QString account = keychainKey(storeFilePath);
     const QString keyFile = keyFilePath(storeFilePath);
-    const auto withSource = [](QByteArray key, KeySource source) {
-        ProtectedValues values(std::move(key));
-        values.m_source = source;
-        return values;
-    };
 
     const KeyFileContents file = readKeyFile(keyFile);
-    if (place == KeySource::KeyFile) {
-        if (file.state == KeyFileContents::State::Usable)
-            co_return withSource(file.key, KeySource::KeyFile);
-        if (file.state == KeyFileContents::State::Damaged)
-            dropDamagedKeyFile(keyFile);
-        const QByteArray key = newKey();
-        writeKeyFile(keyFile, key);
-        co_return withSource(key, KeySource::KeyFile);
-    }
-
-    const KeychainAnswer answer = co_await readFromKeychain(account, keychainTimeLimit);
-
-    // One key at a time: a key file exists only because the credential store was away when a key was
-    // needed, so the values sealed since then are under it. It wins, and moves into the store once the
-    // store answers; switching back to the store's older key would lose them.
-    if (file.state == KeyFileContents::State::Usable) {
-        if (answer.answered) {
-            const bool stored = (answer.found && answer.data == file.key) ||
-                                co_await writeToKeychain(account, file.key, keychainTimeLimit);
-            if (stored && QFile::remove(keyFile)) {
-                qInfo().noquote() << "Moved the protection key from the key file into the credential store";
-                co_return withSource(file.key, KeySource::CredentialStore);
-            }
-        }
-        co_return withSource(file.key, KeySource::KeyFile);
-    }
     if (file.state == KeyFileContents::State::Damaged)
         dropDamagedKeyFile(keyFile);
+    if (file.state == KeyFileContents::State::Unreadable) {
+        values.m_keyFileProblem = file.problem;
+        qInfo().noquote() << QStringLiteral("Protection key: %1").arg(file.problem);
+    }
+    const bool fileKey = file.state == KeyFileContents::State::Usable;
+    if (fileKey) {
+        values.m_sealingKey = file.key;
+        values.m_source = KeySource::KeyFile;
+    }
+    if (place == KeySource::KeyFile)
+        co_return values;
 
-    if (answer.found) {
-        if (answer.data.size() == kKeyBytes)
-            co_return withSource(answer.data, KeySource::CredentialStore);
+    const KeychainAnswer answer = co_await readFromKeychain(account, keychainTimeLimit);
+    values.m_credentialStoreAnswered = answer.answered;
+    if (!answer.answered)
+        co_return values; // the key file's key, if any: the store's is not known this time
+
+    if (answer.found && answer.data.size() == kKeyBytes) {
+        // The store's key seals from now on. A key file with another key (made while the store was
+        // away) still opens what was sealed under it, until that is sealed again.
+        values.m_sealingKey = answer.data;
+        values.m_source = KeySource::CredentialStore;
+        if (fileKey && file.key != answer.data) {
+            values.m_olderKeys.append(file.key);
+            values.m_keyFileToRetire = true;
+        } else if (fileKey) {
+            QFile::remove(keyFile);
+        }
+        co_return values;
+    }
+    if (answer.found)
         qInfo().noquote() << "The protection key in the credential store cannot be used; replacing it with "
                              "a new key (saved sign-in details must be entered again)";
+    // The store holds no usable key: the key file's, if any, moves into it.
+    if (fileKey && co_await writeToKeychain(account, file.key, keychainTimeLimit) && QFile::remove(keyFile)) {
+        qInfo().noquote() << "Moved the protection key from the key file into the credential store";
+        values.m_source = KeySource::CredentialStore;
     }
+    co_return values;
+}
 
+QCoro::Task<> ProtectedValues::prepareToSeal() {
+    if (canSeal())
+        co_return;
+    const bool inCredentialStore = m_place == KeySource::CredentialStore && m_credentialStoreAnswered;
+    // A key file that cannot be read is never replaced: it may hold the key of values sealed before.
+    if (!inCredentialStore && !m_keyFileProblem.isEmpty())
+        throw AppError(m_keyFileProblem);
     const QByteArray key = newKey();
-    if (answer.answered && co_await writeToKeychain(account, key, keychainTimeLimit))
-        co_return withSource(key, KeySource::CredentialStore);
-    writeKeyFile(keyFile, key);
-    co_return withSource(key, KeySource::KeyFile);
+    const QString account = keychainKey(m_storeFilePath); // named: see forStore()
+    if (inCredentialStore && co_await writeToKeychain(account, key, m_keychainTimeLimit)) {
+        m_sealingKey = key;
+        m_source = KeySource::CredentialStore;
+        co_return;
+    }
+    if (!m_keyFileProblem.isEmpty())
+        throw AppError(m_keyFileProblem);
+    writeKeyFile(keyFilePath(m_storeFilePath), key);
+    m_sealingKey = key;
+    m_source = KeySource::KeyFile;
+}
+
+void ProtectedValues::retireKeyFile() {
+    if (!m_keyFileToRetire)
+        return;
+    const QString keyFile = keyFilePath(m_storeFilePath);
+    if (!QFile::remove(keyFile))
+        return;
+    m_keyFileToRetire = false;
+    m_olderKeys.clear();
+    qInfo().noquote() << "Sealed the values of the key file under the credential store's key; removed the "
+                         "key file";
 }
 
 bool ProtectedValues::isSealed(const QString& stored) {
@@ -206,31 +266,37 @@ bool ProtectedValues::isSealed(const QString& stored) {
 }
 
 QString ProtectedValues::seal(const QString& plainText) const {
+    if (!canSeal())
+        throw AppError(QStringLiteral("No protection key to seal with"));
     const QByteArray plain = plainText.toUtf8();
     QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
                           reinterpret_cast<const unsigned char*>(plain.data()), quint64(plain.size()), nonce,
-                          reinterpret_cast<const unsigned char*>(m_key.data()));
+                          reinterpret_cast<const unsigned char*>(m_sealingKey.data()));
     return QLatin1String(kSealedPrefix) + QString::fromLatin1(box.toBase64());
 }
 
 std::optional<QString> ProtectedValues::open(const QString& stored) const {
-    if (!isSealed(stored))
+    const std::optional<QByteArray> box = boxOf(stored);
+    if (!box)
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(
-        stored.mid(qsizetype(strlen(kSealedPrefix))).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    const QByteArray box = decoded.decoded;
-    constexpr qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    if (!decoded || box.size() < overhead)
-        return std::nullopt;
-    QByteArray plain(box.size() - overhead, Qt::Uninitialized);
-    const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                   nonce + crypto_secretbox_NONCEBYTES,
-                                   quint64(box.size() - crypto_secretbox_NONCEBYTES), nonce,
-                                   reinterpret_cast<const unsigned char*>(m_key.data())) != 0)
-        return std::nullopt;
-    return QString::fromUtf8(plain);
+    if (canSeal())
+        if (std::optional<QString> plain = openWith(*box, m_sealingKey))
+            return plain;
+    for (const QByteArray& key : m_olderKeys)
+        if (std::optional<QString> plain = openWith(*box, key))
+            return plain;
+    return std::nullopt;
+}
+
+bool ProtectedValues::opensOnlyWithAnOlderKey(const QString& stored) const {
+    const std::optional<QByteArray> box = boxOf(stored);
+    if (!box || (canSeal() && openWith(*box, m_sealingKey)))
+        return false;
+    for (const QByteArray& key : m_olderKeys)
+        if (openWith(*box, key))
+            return true;
+    return false;
 }

@@ -18,8 +18,10 @@ public:
 
     static QCoro::Task<Values> read();
     static QCoro::Task<bool> isComplete();
-    // The playlist URL is built by the caller that knows the portal.
-    static QCoro::Task<> save(QString userName, QString password, QString playlistUrl);
+    // The playlist URL is built by the caller that knows the portal. When no protection key can be kept
+    // (the key file cannot be read), nothing is written, the sign-in serves this session only, and the
+    // answer says why; nothing when it was saved. Throws StoreError when the store cannot be written.
+    static QCoro::Task<std::optional<QString>> save(QString userName, QString password, QString playlistUrl);
     static QCoro::Task<> clear();
 
     // How long the OS credential store may take to answer before the key file is used instead.

@@ -3,6 +3,8 @@ list(APPEND VANTORA_SOURCES
     core/AppError.h
     core/AppSettings.cpp
     core/AppSettings.h
+    core/BackgroundWork.cpp
+    core/BackgroundWork.h
     core/Base64Text.cpp
     core/Base64Text.h
     core/Catalogue.cpp

@@ -26,6 +26,7 @@ Rectangle {
             color: Theme.error
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "errorText"
             width: Math.min(implicitWidth, box.maximumWidth - 48)
             anchors.horizontalCenter: parent.horizontalCenter

@@ -42,7 +42,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: kind.implicitWidth + 16; height: 22; radius: 6
                 color: card.fromColor
-                Text { id: kind; anchors.centerIn: parent; text: String(card.record.contentType).toUpperCase(); color: "white"; font.pixelSize: 11; font.bold: true }
+                Text { textFormat: Text.PlainText; id: kind; anchors.centerIn: parent; text: String(card.record.contentType).toUpperCase(); color: "white"; font.pixelSize: 11; font.bold: true }
             }
         }
     }
@@ -84,6 +84,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.record.title
             color: "white"
@@ -98,9 +99,10 @@ Rectangle {
             visible: card.record.badge !== ""
             width: badgeText.implicitWidth + 12; height: 20; radius: 5
             color: card.fromColor
-            Text { id: badgeText; anchors.centerIn: parent; text: card.record.badge; color: "white"; font.pixelSize: 11; font.bold: true }
+            Text { textFormat: Text.PlainText; id: badgeText; anchors.centerIn: parent; text: card.record.badge; color: "white"; font.pixelSize: 11; font.bold: true }
         }
         Text {
+            textFormat: Text.PlainText
             text: card.record.percentText
             color: "#E5E7EB"
             font.pixelSize: 13
@@ -108,6 +110,7 @@ Rectangle {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             text: card.record.remainingText
             color: Theme.textSecondary
             font.pixelSize: 12
@@ -130,7 +133,7 @@ Rectangle {
                     anchors.centerIn: parent
                     spacing: 6
                     Icon { name: "play_arrow"; size: 22; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "RESUME"; color: "white"; font.bold: true; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "RESUME"; color: "white"; font.bold: true; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: card.resume() }
                 Accessible.role: Accessible.Button

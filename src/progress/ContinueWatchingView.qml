@@ -38,6 +38,7 @@ Item {
                 Icon { anchors.centerIn: parent; name: "play_circle_outline"; size: 44; color: Theme.accent }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "No Content in Progress"
                 color: "white"
@@ -47,6 +48,7 @@ Item {
                 Accessible.name: text
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
                 text: "Start watching movies or series to see them here"
@@ -116,8 +118,8 @@ Item {
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
-                Text { text: section.title; color: "white"; font.pixelSize: 22; font.bold: true; Accessible.role: Accessible.Heading; Accessible.name: text }
-                Text { text: section.count + " items in progress"; color: Theme.textSecondary; font.pixelSize: 13; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                Text { textFormat: Text.PlainText; text: section.title; color: "white"; font.pixelSize: 22; font.bold: true; Accessible.role: Accessible.Heading; Accessible.name: text }
+                Text { textFormat: Text.PlainText; text: section.count + " items in progress"; color: Theme.textSecondary; font.pixelSize: 13; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }
         }
         ListView {
@@ -161,6 +163,7 @@ Item {
             Accessible.name: "Remove from Continue Watching"
             Icon { Layout.alignment: Qt.AlignHCenter; name: "delete"; size: 44; color: Theme.error }
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: "Remove from Continue Watching"
                 color: "white"
@@ -170,6 +173,7 @@ Item {
                 Accessible.name: text
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

@@ -1,8 +1,16 @@
 #include "DurationText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DurationText {
+
+qint64 fromSeconds(double seconds) {
+    constexpr double kLongest = 9007199254740992.0; // 2^53
+    if (!std::isfinite(seconds))
+        return 0;
+    return qint64(std::clamp(seconds * 1000.0, -kLongest, kLongest));
+}
 
 QString clock(qint64 milliseconds) {
     const qint64 seconds = milliseconds / 1000;

@@ -5,6 +5,11 @@
 // Texts of durations and fractions shown on cards, prompts and rows.
 namespace DurationText {
 
+// Seconds as the engine reports them, in whole milliseconds: not a number reads as zero, and lengths
+// beyond what arithmetic on milliseconds can carry (a crafted file's) are held to +/- 2^53 ms (about
+// 285,000 years) instead of overflowing.
+qint64 fromSeconds(double seconds);
+
 // MM:SS below one hour, HH:MM:SS from one hour on (hours padded to at least two digits).
 QString clock(qint64 milliseconds);
 // Whole hours and the remaining whole minutes, each at least two digits: 90 minutes give "01:30".

@@ -2,6 +2,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
 
@@ -18,7 +19,19 @@ protected:
             request.setRawHeader("Cache-Control", "max-age=3600");
             request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
         }
-        return QNetworkAccessManager::createRequest(op, request, data);
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, data);
+        if (op == GetOperation) {
+            const auto tooLarge = [reply](qint64 bytes) {
+                if (bytes > ImageNetworkFactory::kImageBytesLimit && reply->isRunning())
+                    reply->abort();
+            };
+            connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge] {
+                tooLarge(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+            });
+            connect(reply, &QNetworkReply::downloadProgress, reply,
+                    [tooLarge](qint64 received, qint64) { tooLarge(received); });
+        }
+        return reply;
     }
 };
 } // namespace

@@ -33,6 +33,16 @@ void Navigator::replaceTop(Screen* screen) {
     screen->start();
 }
 
+void Navigator::replaceAll(Screen* screen) {
+    screen->setParent(this);
+    QList<Screen*> old = std::exchange(m_stack, {screen});
+    emit replacedAll(screen);
+    emit depthChanged();
+    while (!old.isEmpty())
+        retire(old.takeLast());
+    screen->start();
+}
+
 void Navigator::pop() {
     if (m_stack.isEmpty())
         return;

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-// The stack of screens. Screens move only through push, replaceTop and pop; the QML StackView follows
+// The stack of screens. Screens move only through push, replaceTop, replaceAll and pop; the QML StackView follows
 // the signals. A screen that leaves the stack is disposed at once and deleted when its view is gone
 // (at once when no view shows the stack, as in tests).
 class Navigator : public QObject {
@@ -24,6 +24,8 @@ public:
 
     void push(Screen* screen);
     void replaceTop(Screen* screen);
+    // `screen` as the only screen: every other one leaves the stack, top first.
+    void replaceAll(Screen* screen);
     void pop();
 
     int depth() const { return int(m_stack.size()); }
@@ -38,6 +40,7 @@ public:
 signals:
     void pushed(Screen* screen);
     void replaced(Screen* screen);
+    void replacedAll(Screen* screen);
     void popped();
     void depthChanged();
 

@@ -22,8 +22,9 @@ struct Table {
     std::function<void(const Channel& programme, const QString& videoUrl, bool autoPlay)> catchupPlayer;
     // A new sign-in screen in place of the screen on top.
     std::function<void()> signInInPlaceOfTop;
-    // The home screen in place of the screen on top, with the three catalogues.
-    std::function<void(CatalogueRef live, CatalogueRef movies, CatalogueRef series)> homeInPlaceOfTop;
+    // The home screen with the three catalogues, in place of every screen on the stack: signing in
+    // again (back from the account page, a catalogue refresh) leaves one home, not one more.
+    std::function<void(CatalogueRef live, CatalogueRef movies, CatalogueRef series)> homeInPlaceOfAll;
     // One catalogue's browsing screen.
     std::function<void(CatalogueRef list, const QString& title)> browse;
 };
@@ -55,9 +56,9 @@ inline void replaceTopWithSignIn() {
     if (table().signInInPlaceOfTop)
         table().signInInPlaceOfTop();
 }
-inline void replaceTopWithHome(CatalogueRef live, CatalogueRef movies, CatalogueRef series) {
-    if (table().homeInPlaceOfTop)
-        table().homeInPlaceOfTop(std::move(live), std::move(movies), std::move(series));
+inline void replaceAllWithHome(CatalogueRef live, CatalogueRef movies, CatalogueRef series) {
+    if (table().homeInPlaceOfAll)
+        table().homeInPlaceOfAll(std::move(live), std::move(movies), std::move(series));
 }
 inline void openBrowse(CatalogueRef list, const QString& title) {
     if (table().browse)

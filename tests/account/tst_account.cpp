@@ -450,6 +450,23 @@ private slots:
                 [&filledIn, signIn] { filledIn << signIn->username() + ":" + signIn->password(); });
         QTRY_VERIFY(filledIn.contains("viewer:pw"));
     }
+
+    // Home, the account page, back: the sign-in that follows lands on one home screen, however often.
+    void backAndSignInAgainLeaveOneHome() {
+        m_profile->signIn();
+        answerAccount(200, "{\"user_info\":{\"username\":\"viewer\"}}");
+        for (const char* key : {"cached_channels", "cached_movies", "cached_series"})
+            awaitTask(m_profile->store().setUtf8(key, "[]"));
+        Navigator::instance().push(new CategorySelectionScreen(nullptr, nullptr, nullptr));
+        for (int round = 0; round < 20; ++round) {
+            qobject_cast<CategorySelectionScreen*>(Navigator::instance().top())->openAccount();
+            auto* page = qobject_cast<AccountDetailsScreen*>(Navigator::instance().top());
+            QVERIFY(page);
+            page->goBack();
+            QTRY_VERIFY(qobject_cast<CategorySelectionScreen*>(Navigator::instance().top()));
+            QCOMPARE(Navigator::instance().depth(), 1);
+        }
+    }
 };
 
 int main(int argc, char* argv[]) {

@@ -6,6 +6,7 @@
 #include "screens/player/EpgListing.h"
 #include "screens/player/VideoPlayerScreen.h"
 #include "support/Await.h"
+#include "support/DrawnContent.h"
 #include "support/LoadedLibraries.h"
 #include "support/LogCapture.h"
 #include "ui/Navigator.h"
@@ -75,13 +76,23 @@ class KeyboardJourneyTest : public QObject {
         }
         return focused() && within(focused(), name);
     }
-    void snapshot(const QString& name) {
-        QTest::qWait(350); // screen transitions run 300 ms
-        window()->grabWindow().save(QStringLiteral("%1/journey-%2-%3.png")
-                                        .arg(QCoreApplication::applicationDirPath())
-                                        .arg(++m_shot)
-                                        .arg(name));
+    // Saves the window's picture; the named items must be drawn in it (not only be in the tree), and no
+    // text on screen may be read as markup. What is wrong is kept for the end of the journey.
+    void snapshot(const QString& name, const QStringList& drawn = {}) {
+        QTest::qWait(700); // screen transitions run 300 ms, content fades in over up to 600 ms
+        const QImage picture = window()->grabWindow();
+        picture.save(QStringLiteral("%1/journey-%2-%3.png")
+                         .arg(QCoreApplication::applicationDirPath())
+                         .arg(++m_shot)
+                         .arg(name));
+        for (const QString& item : drawn)
+            if (const QString why = whyNotDrawn(visibleItemNamed(window()->contentItem(), item), picture);
+                !why.isEmpty())
+                m_problems << name + ": " + item + ": " + why;
+        for (const QString& text : textsReadAsMarkup(window()->contentItem()))
+            m_problems << name + ": read as markup: " + text;
     }
+    QStringList m_problems;
     bool topIs(const char* className) { return top() && topName() == QLatin1String(className); }
     // The top screen has its data and its view (a pushed screen's view is built over a few frames).
     bool loaded() {
@@ -258,7 +269,7 @@ private slots:
             onPlayable = card && card->property("playable").toBool();
         }
         QVERIFY2(onPlayable, qPrintable(describeFocus()));
-        snapshot("catch-up-guide");
+        snapshot("catch-up-guide", {"dateSidebar", "dateEntry", "catchupCard"});
         key(Qt::Key_Return);
         QTRY_VERIFY2_WITH_TIMEOUT(topIs("CatchupVideoPlayerScreen"), qPrintable(topName()), 20000);
         auto* programme = qobject_cast<CatchupVideoPlayerScreen*>(top());
@@ -295,6 +306,7 @@ private slots:
         for (const QString& line : m_console->lines())
             QVERIFY2(!line.contains(kPassword) && !line.contains(encoded), qPrintable(line));
         QVERIFY(m_console->lines().size() > 10); // the journey was logged at all
+        QVERIFY2(m_problems.isEmpty(), qPrintable(m_problems.join('\n')));
         m_console.reset();
     }
 };

@@ -6,6 +6,7 @@
 #include "ui/Navigator.h"
 
 #include "support/Await.h"
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -44,6 +45,15 @@ private slots:
     }
 
     void opensOnTheSignInScreen() {
+#ifdef Q_OS_UNIX
+        // A data folder an older build left open to others.
+        const QString dataFolder = m_home->filePath("data/Vantora/Vantora Player");
+        QVERIFY(QDir().mkpath(dataFolder));
+        QVERIFY(QFile::setPermissions(dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                      QFile::ExeOther));
+        Startup::registerPlatformServices(); // as a start does, now that the old folder is there
+#endif
         QQmlApplicationEngine engine;
         awaitTask(Startup::run(engine));
         QQuickWindow* root = window(engine);
@@ -53,7 +63,8 @@ private slots:
         QVERIFY(qobject_cast<PlaylistInputScreen*>(Navigator::instance().top()));
         QVERIFY(QFile::exists(m_home->filePath("data/Vantora/Vantora Player/prefs.sqlite")));
 #ifdef Q_OS_UNIX
-        // The data folder holds the store and its key: its owner's alone, whatever the umask.
+        // The data folder holds the store and its key: its owner's alone, whatever the umask or an older
+        // build left.
         const auto userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
         QCOMPARE(QFile::permissions(m_home->filePath("data/Vantora/Vantora Player")) & ~userBits,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

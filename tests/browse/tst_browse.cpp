@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
+#include <limits>
 
 namespace {
 const QByteArray kMovies =
@@ -364,6 +366,23 @@ private slots:
         QFETCH(qint64, ms);
         QTEST(DurationText::clock(ms), "clock");
         QTEST(DurationText::timeRemaining(ms), "remaining");
+    }
+
+    void millisecondsFromSeconds_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<qint64>("ms");
+        const qint64 longest = qint64(1) << 53;
+        QTest::newRow("plain") << 1.5 << qint64(1500);
+        QTest::newRow("negative") << -2.0 << qint64(-2000);
+        QTest::newRow("not a number") << std::nan("") << qint64(0);
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << qint64(0);
+        QTest::newRow("huge") << 1e300 << longest;
+        QTest::newRow("huge negative") << -1e300 << -longest;
+        QTest::newRow("just past qint64") << 9.3e15 << longest;
+    }
+    void millisecondsFromSeconds() {
+        QFETCH(double, seconds);
+        QTEST(DurationText::fromSeconds(seconds), "ms");
     }
 
     void percentRoundsHalvesAway() {

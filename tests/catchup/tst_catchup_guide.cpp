@@ -129,13 +129,11 @@ private slots:
                                              entry("QQ==", "2024-04-30 20:00:00", "2024-04-30 21:00:00")}),
                                       "application/json", 400ms});
         auto* screen = new CatchupTVScreen(channel());
-        QSignalSpy ready(screen, &CatchupTVScreen::contentReady);
         Navigator::instance().push(screen);
         QVERIFY(screen->isLoading());
         QCOMPARE(screen->daysAvailable(), 0);
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(screen->daysAvailable(), 2);
-        QCOMPARE(ready.size(), 1);
     }
 
     void failures_data() {
@@ -333,6 +331,18 @@ private slots:
                                    << "streaming/timeshift.php?username=viewer&password=p%26w&stream=42"
                                       "&start=2024-05-01:14:00:00&duration=60"
                                    << "News - May 01, 14:00";
+        // Durations past the range of a count of minutes, or below nothing, are clamped, never wrapped.
+        QTest::newRow("dates far apart") << 0 << "1970-01-01 00:00:00"
+                                         << "9999-12-31 23:59:59"
+                                         << "streaming/timeshift.php?username=viewer&password=p%26w&stream=42"
+                                            "&start=1970-01-01:00:00:00&duration=2147483647"
+                                         << "News - Jan 01, 00:00";
+        QTest::newRow("ends before it starts")
+            << 0 << "2024-05-01 20:00:00"
+            << "2024-05-01 19:00:00"
+            << "streaming/timeshift.php?username=viewer&password=p%26w&stream=42"
+               "&start=2024-05-01:20:00:00&duration=0"
+            << "News - May 01, 20:00";
         QTest::newRow("on air") << 1 << "2024-05-01 20:00:00"
                                 << "2024-05-01 20:59:59"
                                 << "live/viewer/p%26w/42.ts"

@@ -5,6 +5,7 @@
 #include "core/StoredCredentials.h"
 #include "screens/catchup/CatchupTVScreen.h"
 #include "support/AppWindow.h"
+#include "support/DrawnContent.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
 #include "support/SavedSignIn.h"
@@ -186,6 +187,35 @@ private slots:
         // Escape goes back.
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_COMPARE(Navigator::instance().depth(), 0);
+    }
+
+    // A guide answered before its view is built (the view takes several frames) shows at once: the
+    // dates and the programmes are drawn, not only present in the tree.
+    // Guide entries carrying markup show it as it is, and fetch nothing.
+    void guideAnsweredBeforeItsViewIsBuilt() {
+        const QDateTime now = m_clock.now();
+        const QString image = "<img src=\"" + m_portal->baseUrl() + "tracker.png\">";
+        const QString title = "<b>Evening</b> News" + image;
+        CatchupTVScreen* screen = openGuide(
+            "{\"epg_listings\":[" +
+            entry("Morning Show", now.addSecs(-3 * 3600), now.addSecs(-2 * 3600), 0, 1) + "," +
+            entry(title, now.addSecs(-1200), now.addSecs(2400), 1, 0, "<i>Live</i> " + image) + "]}");
+        QTRY_VERIFY(!screen->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(waitForStack(), 10000); // the stack itself may still be loading
+        QTRY_COMPARE(items("catchupCard").size(), 2);
+        const QImage picture = snapshot("answered-first");
+        for (const QString name : {"dateSidebar", "dateEntry", "catchupCard"}) {
+            const QString why = whyNotDrawn(item(name), picture);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        const QStringList markup = textsReadAsMarkup(window()->contentItem());
+        QVERIFY2(markup.isEmpty(), qPrintable(markup.join(" | ")));
+        bool titleShown = false;
+        for (QQuickItem* text : items("catchupCardTitle"))
+            titleShown = titleShown || text->property("text").toString() == title;
+        QVERIFY(titleShown);
+        for (const FakeRequest& request : m_portal->requests())
+            QVERIFY2(!request.path.endsWith("tracker.png"), qPrintable(request.path));
     }
 
     void errorView() {

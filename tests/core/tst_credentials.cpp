@@ -7,7 +7,9 @@
 
 #include "support/Await.h"
 #include "support/SavedSignIn.h"
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -15,6 +17,7 @@
 #include <QUrl>
 #include <QtTest>
 #include <qt6keychain/keychain.h>
+#include <cstdio>
 #include <sodium.h>
 
 namespace {
@@ -338,9 +341,10 @@ private slots:
         QCOMPARE(credentialStoreEntry(ProtectedValues::keychainKey(storeFile())), std::nullopt);
     }
 
-    // A key file left from a time the credential store was away holds the live key, even when the store
-    // has an older one: it moves into the store and the values sealed under it still open.
-    void keyFileMovesIntoTheCredentialStore() {
+    // A key file left from a time the credential store was away, beside an older key in the store: the
+    // store's key is kept, the values sealed under the file's key open and are sealed again under the
+    // store's, and then the key file goes. Nothing sealed under either key is lost.
+    void keyFileValuesMoveUnderTheCredentialStoresKey() {
         if (!credentialStoreExpected())
             QSKIP("needs the credential store");
         const QString account = ProtectedValues::keychainKey(storeFile());
@@ -348,15 +352,138 @@ private slots:
         const QByteArray fromFile = randomKey();
         QVERIFY(setCredentialStoreEntry(account, older));
         writeFile(ProtectedValues::keyFilePath(storeFile()), fromFile.toBase64());
+        awaitTask(store().setString("playlist_username", "user"));
         awaitTask(store().setString("playlist_password", ProtectedValues(fromFile).seal("File-Pass-5")));
+        awaitTask(store().setString("playlist_url", ProtectedValues(older).seal("https://portal.test/u")));
 
         LogCapture console;
         QCOMPARE(awaitTask(StoredCredentials::read()).password, QString("File-Pass-5"));
-        QVERIFY(console.contains("Moved the protection key from the key file into the credential store"));
-        QCOMPARE(credentialStoreEntry(account), std::optional<QByteArray>(fromFile));
+        QVERIFY(awaitTask(StoredCredentials::isComplete()));
+        QVERIFY(console.contains("Sealed the values of the key file under the credential store's key"));
+        QCOMPARE(credentialStoreEntry(account), std::optional<QByteArray>(older));
         expectKeySource(); // the key file is gone
+        QCOMPARE(ProtectedValues(older).open(*store().getString("playlist_password")), QString("File-Pass-5"));
         StoredCredentials::resetForTests();
         QCOMPARE(awaitTask(StoredCredentials::read()).password, QString("File-Pass-5"));
+        QVERIFY(!console.joined().contains("File-Pass-5"));
+    }
+
+    // Runs of the app, each its own process, with the credential store up or away (no session bus),
+    // each signing in or only reading the saved sign-in as a start does. A run without the store cannot
+    // open what is sealed under the store's key, but changes nothing; the next run with the store opens
+    // it again. The store's key is never replaced.
+    void savedSignInSurvivesRunsWithoutTheCredentialStore_data() {
+        QTest::addColumn<QStringList>("runs");      // "up save PASSWORD", "down read", ...
+        QTest::addColumn<QStringList>("passwords"); // what each run reads back ("-": nothing)
+        QTest::newRow("up, down, up") << QStringList({"up save Pass-A", "down read", "up read"})
+                                      << QStringList({"Pass-A", "-", "Pass-A"});
+        QTest::newRow("up, down, down, up")
+            << QStringList({"up save Pass-A", "down read", "down read", "up read"})
+            << QStringList({"Pass-A", "-", "-", "Pass-A"});
+        QTest::newRow("signed in again while away")
+            << QStringList({"up save Pass-A", "down save Pass-B", "down read", "up read", "up read"})
+            << QStringList({"Pass-A", "Pass-B", "Pass-B", "Pass-B", "Pass-B"});
+    }
+    void savedSignInSurvivesRunsWithoutTheCredentialStore() {
+        if (!credentialStoreExpected())
+            QSKIP("needs the credential store");
+        QFETCH(QStringList, runs);
+        QFETCH(QStringList, passwords);
+        PrefsHelper::resetForTests(); // the runs write the file
+        const QString account = ProtectedValues::keychainKey(storeFile());
+        std::optional<QByteArray> firstKey;
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            const QStringList words = runs[i].split(' ');
+            QProcess run;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            if (words[0] == "down")
+                environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vantora-no-bus");
+            run.setProcessEnvironment(environment);
+            run.setProcessChannelMode(QProcess::SeparateChannels);
+            QStringList arguments = {"--run", storeFile(), words[1]};
+            if (words[1] == "save")
+                arguments << "user" << words[2];
+            run.start(QCoreApplication::applicationFilePath(), arguments);
+            QVERIFY(run.waitForFinished(120000));
+            QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+            QCOMPARE(QString::fromUtf8(run.readAllStandardOutput()).trimmed(), "password " + passwords[i]);
+            if (i == 0)
+                firstKey = credentialStoreEntry(account);
+        }
+        QVERIFY(firstKey);
+        QCOMPARE(credentialStoreEntry(account), firstKey);
+        QVERIFY(!QFile::exists(ProtectedValues::keyFilePath(storeFile())));
+    }
+
+    // A credential store that answers too late the first time: that start knows no key and makes none
+    // unless it seals; a sign-in then goes under a key file. Once the store answers, everything opens
+    // and ends up under the store's key.
+    void slowCredentialStoreLosesNothing_data() {
+        QTest::addColumn<bool>("signInWhileSlow");
+        QTest::newRow("nothing sealed while slow") << false;
+        QTest::newRow("signed in while slow") << true;
+    }
+    void slowCredentialStoreLosesNothing() {
+        if (!credentialStoreExpected())
+            QSKIP("needs the credential store");
+        QFETCH(bool, signInWhileSlow);
+        awaitTask(saveSignIn("user", "Before-Slow-1"));
+        const QString account = ProtectedValues::keychainKey(storeFile());
+        const std::optional<QByteArray> storeKey = credentialStoreEntry(account);
+        QVERIFY(storeKey);
+
+        ProtectedValues slow = awaitTask(ProtectedValues::forStore(storeFile(), std::chrono::milliseconds(1)));
+        QVERIFY(!slow.canSeal());
+        QVERIFY(!slow.open(*store().getString("playlist_password")));
+        QVERIFY(!QFile::exists(ProtectedValues::keyFilePath(storeFile())));
+        if (signInWhileSlow) {
+            awaitTask(slow.prepareToSeal());
+            QCOMPARE(slow.keySource(), ProtectedValues::KeySource::KeyFile);
+            awaitTask(store().setString("playlist_password", slow.seal("While-Slow-2")));
+            awaitTask(store().setString("playlist_url", slow.seal("https://portal.test/slow")));
+        }
+
+        StoredCredentials::resetForTests();
+        QCOMPARE(awaitTask(StoredCredentials::read()).password,
+                 QString(signInWhileSlow ? "While-Slow-2" : "Before-Slow-1"));
+        QVERIFY(awaitTask(StoredCredentials::isComplete()));
+        QCOMPARE(credentialStoreEntry(account), storeKey);
+        QVERIFY(!QFile::exists(ProtectedValues::keyFilePath(storeFile())));
+    }
+
+    // A key file that cannot be read (a folder in its place: as root, no permission stops a read) is
+    // left alone: a sign-in is not saved and says why, serves this session, and overwrites nothing.
+    void unreadableKeyFileKeepsTheSignInForTheSession() {
+        AppSettings settings = AppSettings::current();
+        settings.protectionKeyStore = AppSettings::KeyStore::KeyFile;
+        AppSettings::install(settings);
+        const ProtectedValues earlier(randomKey());
+        awaitTask(store().setString("playlist_username", "user"));
+        awaitTask(store().setString("playlist_password", earlier.seal("Earlier-Pass-1")));
+        const QString keyFile = ProtectedValues::keyFilePath(storeFile());
+        QVERIFY(QDir().mkdir(keyFile));
+        const QString sealedBefore = *store().getString("playlist_password");
+
+        LogCapture console;
+        QVERIFY(!awaitTask(StoredCredentials::read()).password);
+        const QString url = "https://portal.test/get.php?password=Now-Pass-2";
+        const std::optional<QString> notSaved = awaitTask(StoredCredentials::save("other", "Now-Pass-2", url));
+        QVERIFY(notSaved);
+        QVERIFY2(notSaved->startsWith("the key file " + keyFile + " cannot be read"), qPrintable(*notSaved));
+        QVERIFY(console.contains("The sign-in cannot be saved: the key file " + keyFile + " cannot be read"));
+        QVERIFY(!console.joined().contains("Now-Pass-2"));
+        // This session goes on signed in; nothing on disk changed.
+        const auto read = awaitTask(StoredCredentials::read());
+        QCOMPARE(read.userName, QString("other"));
+        QCOMPARE(read.password, QString("Now-Pass-2"));
+        QVERIFY(awaitTask(StoredCredentials::isComplete()));
+        QCOMPARE(store().getString("playlist_username"), QString("user"));
+        QCOMPARE(store().getString("playlist_password"), sealedBefore);
+        QVERIFY(QFileInfo(keyFile).isDir());
+        // Signing out ends the session's sign-in too.
+        awaitTask(StoredCredentials::clear());
+        QVERIFY(!awaitTask(StoredCredentials::read()).password);
+        QDir(keyFile).removeRecursively();
     }
 
     // Signed in with the store answering, then once without it (another process, no session bus), then
@@ -387,21 +514,32 @@ private slots:
     }
 };
 
-// `--save-sign-in STORE USER PASSWORD`: signs in on that store and ends, for the test above.
+// `--save-sign-in STORE USER PASSWORD`: signs in on that store and ends, for the tests above.
+// `--run STORE save USER PASSWORD` or `--run STORE read`: one start of the app on that store that signs
+// in or reads the saved sign-in, printing "password P" or "password -" (none could be read).
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() == 5 && arguments[1] == "--save-sign-in") {
+    const bool saveOnly = arguments.size() == 5 && arguments[1] == "--save-sign-in";
+    const bool run = arguments.size() >= 4 && arguments[1] == "--run";
+    if (saveOnly || run) {
         try {
             awaitTask(PrefsHelper::init(arguments[2]));
             AppSettings settings = AppSettings::builtIn();
             settings.portalBaseUrl = "https://portal.test/";
             AppSettings::install(settings);
-            awaitTask(saveSignIn(arguments[3], arguments[4]));
+            if (saveOnly)
+                awaitTask(saveSignIn(arguments[3], arguments[4]));
+            else if (arguments[3] == "save")
+                awaitTask(saveSignIn(arguments[4], arguments[5]));
+            if (run) {
+                const std::optional<QString> password = awaitTask(StoredCredentials::read()).password;
+                std::printf("password %s\n", password ? qPrintable(*password) : "-");
+            }
             PrefsHelper::resetForTests();
             return 0;
         } catch (const std::exception& e) {
-            qInfo() << e.what();
+            std::fprintf(stderr, "%s\n", e.what());
             return 1;
         }
     }

@@ -188,6 +188,35 @@ private slots:
         QCOMPARE(reopened->getInt("other"), 2);
     }
 
+    // Closing answers the changes still waiting, and what their waiters write in answer through the
+    // held store (the last position saved on quitting, queued behind a periodic save) lands before the
+    // file is closed.
+    void changesStartedByWaitersAtCloseLand() {
+        const QString file = path("closing.sqlite");
+        awaitTask(PrefsHelper::init(file));
+        QString failure;
+        const auto saveTwice = [](QString* why) -> QCoro::Task<> {
+            // Keys named first: GCC 12 destroys a temporary inside a co_await expression twice.
+            const QString position = "position";
+            const QString closing = "closing";
+            const QString saved = "saved";
+            try {
+                co_await PrefsHelper::instance().setInt(position, 10);
+                co_await PrefsHelper::instance().setInt(position, 20);
+                co_await PrefsHelper::instance().setString(closing, saved);
+            } catch (const AppError& e) {
+                *why = e.message();
+            }
+        };
+        const QCoro::Task<> saving = saveTwice(&failure);
+        PrefsHelper::resetForTests();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(saving.isReady());
+        auto reopened = PrefsStore::open(file);
+        QCOMPARE(reopened->getInt("position"), 20);
+        QCOMPARE(reopened->getString("closing"), QString("saved"));
+    }
+
     void largeValuesAreReadFromTheFile() {
         const QString file = path("large.sqlite");
         // Several of the pieces a large text is written in, each different, and a character across a cut.

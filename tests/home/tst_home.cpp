@@ -10,6 +10,7 @@
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -176,7 +177,45 @@ private slots:
         home->playFeatured(0);
         QCOMPARE(m_opened, QStringList({"player:Movie 1:none:0"}));
     }
+
+    // The app ends while the newest movies are still being looked for: it ends cleanly, the scan is
+    // waited for and nothing is resumed into a freed event loop (the sanitizer build checks it).
+    void quitDuringTheFeaturedScan() {
+        QProcess app;
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(QCoreApplication::applicationFilePath(), {"--quit-during-scan"});
+        QVERIFY(app.waitForFinished(120000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+    }
 };
 
-QTEST_GUILESS_MAIN(HomeTest)
+namespace {
+// `--quit-during-scan`: opens home on a large catalogue and ends the app at once, for the test above.
+int quitDuringScan(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    TestProfile profile;
+    profile.signIn();
+    QByteArray movies = "[";
+    for (int id = 1; id <= 400000; ++id)
+        movies += (id > 1 ? "," : "") + movie(id, QByteArray::number(id % 9973).constData());
+    movies += "]";
+    auto* home = new CategorySelectionScreen(decodeCatalogue(CatalogueKind::Live, "[]"),
+                                             decodeCatalogue(CatalogueKind::Movie, movies),
+                                             decodeCatalogue(CatalogueKind::Series, "[]"));
+    movies.clear();
+    Navigator::instance().push(home);
+    Navigator::instance().pop(); // as closing the window does
+    return 0;
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc == 2 && qstrcmp(argv[1], "--quit-during-scan") == 0)
+        return quitDuringScan(argc, argv);
+    QCoreApplication app(argc, argv);
+    HomeTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_home.moc"

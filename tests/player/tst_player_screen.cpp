@@ -306,6 +306,35 @@ private slots:
         QCOMPARE(screen->retryCount(), 0);
     }
 
+    // A stream that ends as soon as it opens: three reopens at once, then growing waits, and the tenth
+    // end in a row is final. Only the first end clears the resume point.
+    void streamThatKeepsEndingBacksOffThenIsOffline() {
+        LogCapture console;
+        VideoPlayerScreen* screen = open(movie(), std::nullopt, true);
+        waitUntilOpened(screen);
+        QList<qint64> waits;
+        for (int end = 1; end <= 10; ++end) {
+            const qsizetype restarts = console.count("Playback completed. Restarting...");
+            const qsizetype sleeps = m_sleeps.size();
+            emit screen->player()->completed();
+            if (end == 10)
+                break;
+            if (end > 3) {
+                QTRY_COMPARE_WITH_TIMEOUT(m_sleeps.size(), sleeps + 1, 10000);
+                QVERIFY(screen->isLoading());
+                waits << nextWait();
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(console.count("Playback completed. Restarting..."), restarts + 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+            QCOMPARE(m_sleeps.size(), sleeps + (end > 3 ? 1 : 0));
+        }
+        QCOMPARE(waits, QList<qint64>({1000, 2000, 4000, 8000, 16000, 30000}));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isStreamOffline(), 10000);
+        QCOMPARE(screen->errorMessage(), QString("Stream offline. Please try again later."));
+        QVERIFY(!screen->isLoading());
+        QVERIFY(console.contains("The stream ended right after opening 10 times in a row. Stream marked offline."));
+    }
+
     // ---- Reconnection ----
 
     void errorsReconnectWithGrowingWaitsThenTheStreamIsOffline() {

@@ -1,6 +1,7 @@
 #include "core/AppSettings.h"
 #include "core/Clock.h"
 #include "core/PrefsHelper.h"
+#include "core/ProtectedValues.h"
 #include "core/StoredCredentials.h"
 #include "screens/home/CategorySelectionScreen.h"
 #include "screens/signin/PlaylistInputScreen.h"
@@ -11,6 +12,7 @@
 #include "ui/AppControl.h"
 #include "ui/Navigator.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -372,6 +374,31 @@ private slots:
         QCOMPARE(saved.userName, QString("viewer"));
         QCOMPARE(saved.password, QString("s3cret&x"));
         QVERIFY(!console.joined().contains("s3cret"));
+    }
+
+    // A key file that cannot be read: the sign-in goes on for this session and says it cannot be saved.
+    void signInThatCannotBeSavedStillSignsIn() {
+        AppSettings settings = AppSettings::current();
+        settings.protectionKeyStore = AppSettings::KeyStore::KeyFile;
+        AppSettings::install(settings);
+        StoredCredentials::resetForTests();
+        QVERIFY(QDir().mkdir(ProtectedValues::keyFilePath(store().filePath())));
+        answerLists();
+        QSignalSpy toasts(&Toaster::instance(), &Toaster::messageShown);
+        LogCapture console;
+        auto* screen = openSignIn();
+        QTRY_VERIFY(screen->entranceStarted());
+        screen->setUsername("viewer");
+        screen->setPassword("Session-Only-1");
+        screen->startStreaming();
+        QTRY_VERIFY(home());
+        QCOMPARE(toasts.size(), 1);
+        const QString toast = toasts[0][0].toString();
+        QVERIFY2(toast.startsWith("The sign-in cannot be saved: the key file "), qPrintable(toast));
+        QVERIFY(console.contains("The sign-in cannot be saved: the key file "));
+        QCOMPARE(awaitTask(StoredCredentials::read()).password, QString("Session-Only-1"));
+        QVERIFY(!store().contains("playlist_password"));
+        QVERIFY(!console.joined().contains("Session-Only-1"));
     }
 
     void fullCacheNeedsNoPortal() {

@@ -4,9 +4,12 @@
 #include "services/HttpClient.h"
 #include "services/ResponseText.h"
 #include "support/FakePortal.h"
+#include "ui/ImageNetwork.h"
 
 #include "support/Await.h"
+#include <QNetworkAccessManager>
 #include <QNetworkInterface>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -304,6 +307,43 @@ private slots:
             HttpClient::shared().get(server.baseUrl() + "x", std::nullopt, {}, ResponseLimit::kCatalogue);
         QTRY_VERIFY(request.isReady());
         QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(request));
+    }
+
+    // Images fetched for the interface stop at their limit: one that announces more, or one whose body
+    // keeps coming, fails instead of filling memory.
+    void imagesStopAtTheirLimit_data() {
+        QTest::addColumn<qint64>("bodyBytes");
+        QTest::addColumn<QByteArray>("announced"); // empty: the body's own length
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("small") << qint64(64 * 1024) << QByteArray() << false;
+        QTest::newRow("50 MiB") << qint64(50) * 1024 * 1024 << QByteArray() << true;
+        QTest::newRow("endless: 2 GB announced, never sent") << qint64(1024) << QByteArray("2147483648") << true;
+    }
+    void imagesStopAtTheirLimit() {
+        QFETCH(qint64, bodyBytes);
+        QFETCH(QByteArray, announced);
+        QFETCH(bool, cut);
+        FakePortal server;
+        const QByteArray body(bodyBytes, '\x7f');
+        server.setHandler([&](const FakeRequest&) {
+            FakeReply reply{200, body, "image/png"};
+            if (!announced.isEmpty())
+                reply.headers = {{"Content-Length", announced}};
+            return reply;
+        });
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        ImageNetworkFactory factory;
+        std::unique_ptr<QNetworkAccessManager> network(factory.create(nullptr));
+        std::unique_ptr<QNetworkReply> reply(network->get(QNetworkRequest(QUrl(server.baseUrl() + "poster.png"))));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
+        if (cut) {
+            QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+            QVERIFY(reply->bytesAvailable() <= ImageNetworkFactory::kImageBytesLimit + 1024 * 1024);
+        } else {
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(reply->readAll().size(), bodyBytes);
+        }
     }
 
     void noAnswerIsANetworkError() {

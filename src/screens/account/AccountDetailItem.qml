@@ -11,12 +11,14 @@ Column {
     Accessible.name: label + ": " + value
 
     Text {
+        textFormat: Text.PlainText
         text: item.label
         color: Theme.textSecondary
         font.pixelSize: 13
         Accessible.ignored: true
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "value"
         width: item.width
         text: item.value

@@ -41,6 +41,7 @@ FocusScope {
                 onClicked: view.screen.goBack()
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Account Details"
                 color: "white"
@@ -82,6 +83,7 @@ FocusScope {
             spacing: 20
             visible: !view.screen.isLoading && view.screen.hasError
             Text {
+                textFormat: Text.PlainText
                 objectName: "errorText"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -175,6 +177,7 @@ FocusScope {
         font.pixelSize: 16
         font.bold: true
         contentItem: Text {
+            textFormat: Text.PlainText
             text: pageButton.text
             font: pageButton.font
             color: "white"

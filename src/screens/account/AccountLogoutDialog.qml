@@ -32,6 +32,7 @@ Popup {
         Accessible.role: Accessible.Dialog
         Accessible.name: "Confirm Logout"
         Text {
+            textFormat: Text.PlainText
             text: "Confirm Logout"
             color: "white"
             font.pixelSize: 20
@@ -40,6 +41,7 @@ Popup {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Are you sure you want to logout?"
             color: Theme.textSecondary
@@ -78,6 +80,7 @@ Popup {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         contentItem: Text {
+            textFormat: Text.PlainText
             text: choice.text
             font: choice.font
             color: choice.textColor

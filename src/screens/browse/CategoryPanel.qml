@@ -53,6 +53,7 @@ Rectangle {
         Accessible.name: label + ", " + count
         Accessible.onPressAction: chosen()
         Text {
+            textFormat: Text.PlainText
             anchors { left: parent.left; right: badge.left; verticalCenter: parent.verticalCenter; leftMargin: 12; rightMargin: 8 }
             text: entry.label
             color: entry.selected ? Theme.accent : "#E5E7EB"
@@ -69,6 +70,7 @@ Rectangle {
             radius: 11
             color: entry.selected ? Theme.accent : Qt.rgba(1, 1, 1, 0.08)
             Text {
+                textFormat: Text.PlainText
                 id: countText
                 anchors.centerIn: parent
                 text: entry.count
@@ -85,6 +87,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: heading
         anchors { left: parent.left; top: parent.top; margins: 16 }
         text: "Categories"

@@ -83,6 +83,7 @@ Item {
                         color: "#6B7280"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "No Image"
                         color: "#6B7280"
@@ -103,7 +104,7 @@ Item {
                     anchors.centerIn: parent
                     spacing: 3
                     Icon { name: card.kindIcon; size: 13 }
-                    Text { text: card.kindLabel; color: "white"; font.pixelSize: 10; font.bold: true }
+                    Text { textFormat: Text.PlainText; text: card.kindLabel; color: "white"; font.pixelSize: 10; font.bold: true }
                 }
             }
 
@@ -121,9 +122,10 @@ Item {
                         anchors { left: parent.left; bottom: bar.top; leftMargin: 8; bottomMargin: 4 }
                         spacing: 3
                         Icon { name: "play_arrow"; size: 14 }
-                        Text { text: "Continue"; color: "white"; font.pixelSize: 11 }
+                        Text { textFormat: Text.PlainText; text: "Continue"; color: "white"; font.pixelSize: 11 }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors { right: parent.right; bottom: bar.top; rightMargin: 8; bottomMargin: 4 }
                         text: Math.round(card.progress * 100) + "%"
                         color: "white"
@@ -147,6 +149,7 @@ Item {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 10 }
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.name
                 color: "white"
@@ -160,6 +163,7 @@ Item {
                 spacing: 4
                 Icon { name: "folder"; size: 13; color: Theme.textSecondary }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width - 17
                     text: card.categoryText
                     color: Theme.textSecondary

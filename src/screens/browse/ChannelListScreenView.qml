@@ -59,6 +59,7 @@ Rectangle {
             Column {
                 Layout.fillWidth: true
                 Text {
+                    textFormat: Text.PlainText
                     text: view.screen.title
                     color: "white"
                     font.pixelSize: 22
@@ -67,6 +68,7 @@ Rectangle {
                     Accessible.name: text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "itemCount"
                     text: view.screen.filteredCount + " items available"
                     color: Theme.textSecondary
@@ -100,6 +102,7 @@ Rectangle {
             Material.accent: Theme.accent
         }
         Text {
+            textFormat: Text.PlainText
             text: "Loading categories and content..."
             color: Theme.textSecondary
             font.pixelSize: 16

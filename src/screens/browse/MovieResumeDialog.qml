@@ -38,6 +38,7 @@ Popup {
             Icon { anchors.centerIn: parent; name: "play_arrow"; size: 36 }
         }
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "Resume Playback"
             color: "white"
@@ -47,6 +48,7 @@ Popup {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: dialog.prompt.name || ""
@@ -70,8 +72,9 @@ Popup {
                 anchors.margins: 14
                 spacing: 10
                 RowLayout {
-                    Text { text: "You were at:"; color: Theme.textSecondary; font.pixelSize: 14; Layout.fillWidth: true }
+                    Text { textFormat: Text.PlainText; text: "You were at:"; color: Theme.textSecondary; font.pixelSize: 14; Layout.fillWidth: true }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "resumePosition"
                         text: dialog.prompt.position || ""
                         color: Theme.accent
@@ -82,8 +85,9 @@ Popup {
                     }
                 }
                 RowLayout {
-                    Text { text: "Total duration:"; color: Theme.textSecondary; font.pixelSize: 14; Layout.fillWidth: true }
+                    Text { textFormat: Text.PlainText; text: "Total duration:"; color: Theme.textSecondary; font.pixelSize: 14; Layout.fillWidth: true }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "resumeDuration"
                         text: dialog.prompt.duration || ""
                         color: "white"
@@ -100,6 +104,7 @@ Popup {
                     progressColor: Theme.accent
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "resumeCompleted"
                     text: dialog.prompt.completed || ""
                     color: Theme.textSecondary
@@ -125,6 +130,7 @@ Popup {
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: "START OVER"
                     color: "white"
                     font.bold: true
@@ -159,7 +165,7 @@ Popup {
                         anchors.centerIn: parent
                         spacing: 6
                         Icon { name: "play_arrow"; size: 20; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: "RESUME"; color: "white"; font.bold: true; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "RESUME"; color: "white"; font.bold: true; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
                 background: Rectangle {

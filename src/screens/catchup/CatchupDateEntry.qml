@@ -96,6 +96,7 @@ Rectangle {
             Column {
                 id: dayColumn
                 Text {
+                    textFormat: Text.PlainText
                     text: entry.dayName
                     color: entry.isSelected ? "white" : Theme.textSecondary
                     font.pixelSize: 12
@@ -104,6 +105,7 @@ Rectangle {
                     Accessible.ignored: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: entry.dateText
                     color: "white"
                     font.pixelSize: 18
@@ -120,6 +122,7 @@ Rectangle {
                 radius: 10
                 color: entry.isSelected ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(1, 0.42, 0.21, 0.2)
                 Text {
+                    textFormat: Text.PlainText
                     id: todayText
                     anchors.centerIn: parent
                     text: "TODAY"
@@ -132,6 +135,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             text: entry.programCount + " programs"
             color: entry.isSelected ? Qt.rgba(1, 1, 1, 0.9) : Theme.textSecondary
             font.pixelSize: 12
@@ -143,6 +147,7 @@ Rectangle {
             spacing: 4
             Icon { name: "replay"; size: 14; color: entry.isSelected ? "white" : "#10B981"; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 objectName: "availableCount"
                 text: entry.availableCount + " available"
                 color: entry.isSelected ? "white" : "#10B981"

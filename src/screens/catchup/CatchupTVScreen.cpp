@@ -202,8 +202,6 @@ QCoro::Task<> CatchupTVScreen::_fetchDetailedEpg() {
     m_isLoading = false;
     showSelectedDate();
     emit loadStateChanged();
-    if (!m_errorMessage)
-        emit contentReady();
 }
 
 void CatchupTVScreen::_groupEpgByDate() {
@@ -274,7 +272,7 @@ QCoro::Task<> CatchupTVScreen::_playCatchup(DetailedEpgListing listing) {
         listing.isOnAir()
             ? portal.catchupLiveUrl(m_channel, *credentials.userName, *credentials.password)
             : portal.catchupUrl(*credentials.userName, *credentials.password, m_channel.streamId, start,
-                                int(start.msecsTo(listing.endDateTime()) / 60000));
+                                listing.requestMinutes());
     Channel item;
     item.name = listing.decodedTitle() + QStringLiteral(" - ") +
                 DateFormat::format(start, QStringLiteral("MMM dd, HH:mm"));

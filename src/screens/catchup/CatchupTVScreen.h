@@ -144,8 +144,6 @@ public:
 signals:
     void loadStateChanged();
     void selectedDateChanged();
-    // The table is shown: the view fades it in.
-    void contentReady();
 
 private:
     void showSelectedDate();

@@ -98,6 +98,7 @@ FocusScope {
                     spacing: 4
                     Icon { name: "history"; size: 14; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         text: "CATCH-UP TV"
                         color: "white"
                         font.pixelSize: 11
@@ -110,6 +111,7 @@ FocusScope {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "channelName"
                 width: parent.width
                 text: view.screen.channelName
@@ -122,6 +124,7 @@ FocusScope {
                 Accessible.name: text
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "daysAvailable"
                 text: view.screen.daysAvailable + " days of programming available"
                 color: Theme.textSecondary
@@ -148,6 +151,7 @@ FocusScope {
                 spacing: 8
                 Rectangle { width: 8; height: 8; radius: 4; color: "white"; anchors.verticalCenter: parent.verticalCenter }
                 Text {
+                    textFormat: Text.PlainText
                     text: "WATCH LIVE"
                     color: "white"
                     font.pixelSize: 14
@@ -179,6 +183,7 @@ FocusScope {
             spacing: 12
             BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.visible; Material.accent: Theme.accent }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Loading EPG Data..."
                 color: Theme.textPrimary
@@ -188,6 +193,7 @@ FocusScope {
                 Accessible.name: text
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Fetching program schedule"
                 color: Theme.textSecondary
@@ -206,6 +212,7 @@ FocusScope {
             spacing: 12
             Icon { name: "error_outline"; size: 64; color: Theme.error; anchors.horizontalCenter: parent.horizontalCenter }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "Failed to Load EPG"
@@ -216,6 +223,7 @@ FocusScope {
                 Accessible.name: text
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "catchupErrorText"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -236,6 +244,7 @@ FocusScope {
                     spacing: 6
                     Icon { name: "refresh"; size: 18; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         text: "Retry"
                         color: "white"
                         font.pixelSize: 14
@@ -258,12 +267,10 @@ FocusScope {
             objectName: "catchupContent"
             visible: !view.screen.isLoading && !view.screen.hasError
             anchors.fill: parent
-            opacity: 0
-            NumberAnimation { id: fadeIn; target: content; property: "opacity"; from: 0; to: 1; duration: 600; easing.type: Easing.InOutQuad }
-            Connections {
-                target: view.screen
-                function onContentReady() { fadeIn.restart() }
-            }
+            // Follows the screen's state whenever the view is built: a guide loaded before the view
+            // shows at once, one that loads while it is shown fades in.
+            opacity: visible ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
 
             // _buildDateSidebar
             Rectangle {
@@ -280,6 +287,7 @@ FocusScope {
                     spacing: 8
                     Icon { name: "calendar_today"; size: 20; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         text: "Select Date"
                         color: Theme.textPrimary
                         font.pixelSize: 16
@@ -315,6 +323,7 @@ FocusScope {
                     anchors { top: parent.top; left: parent.left; right: parent.right }
                     height: visible ? 40 : 0
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "selectedDateHeading"
                         anchors { left: parent.left; verticalCenter: parent.verticalCenter; right: countPill.left; rightMargin: 12 }
                         text: view.screen.selectedDateHeading
@@ -339,6 +348,7 @@ FocusScope {
                             spacing: 6
                             Icon { name: "info_outline"; size: 16; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "programCountPill"
                                 text: view.screen.programmes.count + " programs"
                                 color: Theme.accent
@@ -377,6 +387,7 @@ FocusScope {
                     spacing: 10
                     Icon { name: "event_busy"; size: 64; color: Theme.textSecondary; anchors.horizontalCenter: parent.horizontalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: "No Programs Available"
@@ -387,6 +398,7 @@ FocusScope {
                         Accessible.name: text
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: "There are no programs scheduled for this date"

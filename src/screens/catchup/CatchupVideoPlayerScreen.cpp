@@ -152,5 +152,5 @@ void CatchupVideoPlayerScreen::_handleEscape() {
 }
 
 QString CatchupVideoPlayerScreen::_formatPosition(double seconds) const {
-    return DurationText::clock(std::isfinite(seconds) && seconds > 0 ? qint64(seconds * 1000.0) : 0);
+    return DurationText::clock(std::max<qint64>(0, DurationText::fromSeconds(seconds)));
 }

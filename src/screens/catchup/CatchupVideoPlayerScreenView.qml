@@ -114,6 +114,7 @@ Rectangle {
                     onActivated: view.screen.playOrPause()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "positionText"
                     text: view.player ? view.screen._formatPosition(view.player.position) : "00:00"
                     color: "white"
@@ -129,6 +130,7 @@ Rectangle {
                     playedColor: Theme.accent
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "durationText"
                     text: view.player ? view.screen._formatPosition(view.player.duration) : "00:00"
                     color: Theme.textSecondary
@@ -162,6 +164,7 @@ Rectangle {
                     arcColor: "#FF6B35"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Loading catch-up stream..."
                     color: "white"
@@ -246,6 +249,7 @@ Rectangle {
                     color: "#FF6B35"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: programmeTitle
                     objectName: "programmeTitle"
                     anchors.verticalCenter: parent.verticalCenter

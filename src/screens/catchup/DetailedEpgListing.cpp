@@ -7,6 +7,9 @@
 #include "core/JsonText.h"
 #include "services/GuideAnswer.h"
 
+#include <algorithm>
+#include <limits>
+
 DetailedEpgListing DetailedEpgListing::fromJson(simdjson::dom::element object) {
     simdjson::dom::object fields;
     if (object.get(fields) != simdjson::SUCCESS)
@@ -82,6 +85,10 @@ qint64 DetailedEpgListing::durationMs() const {
 
 qint64 DetailedEpgListing::durationMinutes() const {
     return durationMs() / 60000;
+}
+
+int DetailedEpgListing::requestMinutes() const {
+    return int(std::clamp<qint64>(durationMinutes(), 0, std::numeric_limits<int>::max()));
 }
 
 QString DetailedEpgListing::dateKey() const {

@@ -44,6 +44,9 @@ struct DetailedEpgListing {
     qint64 durationMs() const;
     // Whole minutes of the length, any remainder dropped (20:00:00 to 20:59:59 gives 59).
     qint64 durationMinutes() const;
+    // The duration a timeshift request asks for: whole minutes, from none up to the most a request's
+    // count can say (an end before the start, or dates centuries apart, never wrap around).
+    int requestMinutes() const;
     // "yyyy-MM-dd" of the start: the key the guide groups programmes by.
     QString dateKey() const;
 };

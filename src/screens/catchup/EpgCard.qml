@@ -57,6 +57,7 @@ Rectangle {
         width: 100
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             text: card.startTime
             color: Theme.textPrimary
             font.pixelSize: 22
@@ -65,6 +66,7 @@ Rectangle {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             text: card.endTime
             color: Theme.textSecondary
             font.pixelSize: 14
@@ -77,6 +79,7 @@ Rectangle {
             radius: 10
             color: Qt.rgba(1, 1, 1, 0.1)
             Text {
+                textFormat: Text.PlainText
                 id: minutes
                 objectName: "minutesPill"
                 anchors.centerIn: parent
@@ -116,6 +119,7 @@ Rectangle {
                 Rectangle { visible: card.onAir; width: 6; height: 6; radius: 3; color: "white"; anchors.verticalCenter: parent.verticalCenter }
                 Icon { visible: card.archived; name: "replay"; size: 13; anchors.verticalCenter: parent.verticalCenter }
                 Text {
+                    textFormat: Text.PlainText
                     id: badgeText
                     text: card.onAir ? "LIVE NOW" : card.archived ? "CATCH-UP" : card.status === "upcoming" ? "UPCOMING" : "UNAVAILABLE"
                     color: card.onAir || card.archived ? "white" : Theme.textSecondary
@@ -129,6 +133,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "catchupCardTitle"
             width: parent.width
             text: card.title
@@ -142,6 +147,7 @@ Rectangle {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             visible: card.description !== ""
             width: parent.width
             text: card.description
@@ -170,6 +176,7 @@ Rectangle {
             spacing: 6
             Icon { name: card.onAir ? "play_arrow" : "replay"; size: 18; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 text: card.onAir ? "WATCH" : "PLAY"
                 color: "white"
                 font.pixelSize: 13

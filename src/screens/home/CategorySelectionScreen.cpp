@@ -2,7 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/AppSettings.h"
-#include "core/Handoff.h"
+#include "core/BackgroundWork.h"
 #include "core/StoredCredentials.h"
 #include "progress/ContinueWatchingSections.h"
 #include "services/PortalClient.h"
@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <QtDebug>
 #include <algorithm>
 
@@ -109,12 +108,13 @@ QCoro::Task<> CategorySelectionScreen::_initializeFeaturedMovies() {
     }
     // The five largest "added" values. The scan reads only what decoding wrote, which nothing changes
     // afterwards, so it may run beside the UI thread; the result comes back to it. This coroutine is
-    // resumed even when the screen has closed meanwhile (and then stops), so it never waits for ever.
-    Handoff<std::vector<qsizetype>> newest;
-    QThreadPool::globalInstance()->start(
-        [newest, movies = m_movies] { newest.run([&] { return newestMovies(*movies, 5); }); });
+    // resumed even when the screen has closed meanwhile, or the app is ending (and then stops), so it
+    // never waits for ever.
+    // Named first: GCC 12 destroys a temporary inside a co_await expression twice.
+    const Handoff<std::vector<qsizetype>> newest = BackgroundWork::run<std::vector<qsizetype>>(
+        [movies = m_movies] { return newestMovies(*movies, 5); });
     const std::vector<qsizetype> order = co_await newest;
-    if (!self)
+    if (!self || m_disposed)
         co_return;
     QStringList names;
     for (qsizetype index : order) {

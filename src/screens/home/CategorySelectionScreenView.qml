@@ -26,6 +26,7 @@ Rectangle {
             Material.accent: Theme.accent
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Loading Your Content..."
             color: "white"
@@ -35,6 +36,7 @@ Rectangle {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Please wait while we prepare your entertainment"
             color: Theme.textSecondary
@@ -79,6 +81,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 text: "VANTORA"
                 color: "white"
                 font.pixelSize: 22
@@ -120,6 +123,7 @@ Rectangle {
                                 GradientStop { position: 1; color: Theme.accentEnd }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 id: pillText
                                 anchors.centerIn: parent
                                 text: pill.modelData
@@ -201,6 +205,7 @@ Rectangle {
                 width: parent.width - 96
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     text: "Browse Library"
                     color: "white"
                     font.pixelSize: 28
@@ -209,6 +214,7 @@ Rectangle {
                     Accessible.name: text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "Explore our complete collection"
                     color: Theme.textSecondary
                     font.pixelSize: 15

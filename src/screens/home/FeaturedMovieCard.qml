@@ -110,10 +110,11 @@ Item {
                 anchors.centerIn: parent
                 spacing: 6
                 Icon { name: "star"; size: 16; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "FEATURED"; color: "white"; font.pixelSize: 12; font.bold: true; font.letterSpacing: 1.5; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; text: "FEATURED"; color: "white"; font.pixelSize: 12; font.bold: true; font.letterSpacing: 1.5; anchors.verticalCenter: parent.verticalCenter }
             }
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: card.movie ? card.movie.name : ""
             color: "white"
@@ -126,6 +127,7 @@ Item {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "featuredDescription"
             visible: card.isLarge || card.isMedium
             width: Math.min(parent.width, card.isLarge ? 600 : 400)
@@ -171,7 +173,7 @@ Item {
             anchors.centerIn: parent
             spacing: 8
             Icon { name: action.icon; size: card.isLarge ? 26 : 22; color: action.primary ? "#111827" : "white"; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: action.label; font.pixelSize: card.isLarge ? 17 : 15; font.bold: true; color: action.primary ? "#111827" : "white"; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: action.label; font.pixelSize: card.isLarge ? 17 : 15; font.bold: true; color: action.primary ? "#111827" : "white"; anchors.verticalCenter: parent.verticalCenter }
         }
         MouseArea { id: actionArea; anchors.fill: parent; hoverEnabled: true; onClicked: action.activated() }
         Accessible.role: Accessible.Button

@@ -91,6 +91,7 @@ Item {
         clip: true
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: slider.count === 0
             text: "No featured content available"
@@ -169,6 +170,7 @@ Item {
             }
             Item { Layout.fillWidth: true }
             Text {
+                textFormat: Text.PlainText
                 objectName: "sliderCounter"
                 text: (slider.currentIndex + 1) + " / " + slider.count
                 color: "white"

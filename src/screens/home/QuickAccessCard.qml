@@ -27,6 +27,7 @@ Rectangle {
         Icon { anchors.centerIn: parent; name: card.icon; size: 30 }
     }
     Text {
+        textFormat: Text.PlainText
         anchors { right: parent.right; top: parent.top; margins: 20 }
         text: String(card.count)
         color: "white"
@@ -35,8 +36,8 @@ Rectangle {
     }
     Column {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 20 }
-        Text { text: card.title; color: "white"; font.pixelSize: 20; font.bold: true; elide: Text.ElideRight; width: parent.width }
-        Text { text: card.subtitle; color: Qt.rgba(1, 1, 1, 0.85); font.pixelSize: 14 }
+        Text { textFormat: Text.PlainText; text: card.title; color: "white"; font.pixelSize: 20; font.bold: true; elide: Text.ElideRight; width: parent.width }
+        Text { textFormat: Text.PlainText; text: card.subtitle; color: Qt.rgba(1, 1, 1, 0.85); font.pixelSize: 14 }
     }
     MouseArea { id: area; anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: card.activated() }
     Accessible.role: Accessible.Button

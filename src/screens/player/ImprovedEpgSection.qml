@@ -40,6 +40,7 @@ Rectangle {
             anchors { left: headerIcon.right; leftMargin: 12; right: headerActions.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: "Electronic Program Guide"
                 elide: Text.ElideRight
@@ -50,6 +51,7 @@ Rectangle {
                 Accessible.name: text
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: "Live TV Schedule & Information"
                 elide: Text.ElideRight
@@ -86,6 +88,7 @@ Rectangle {
                     spacing: 6
                     Icon { name: "history"; size: 18; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         text: "CATCH-UP TV"
                         color: "white"
                         font.pixelSize: 13
@@ -123,6 +126,7 @@ Rectangle {
                     spacing: 6
                     Rectangle { width: 8; height: 8; radius: 4; color: "#10B981"; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         text: "Updated few seconds ago"
                         color: "#10B981"
                         font.pixelSize: 12
@@ -148,6 +152,7 @@ Rectangle {
             spacing: 12
             BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.visible }
             Text {
+                textFormat: Text.PlainText
                 text: "Loading EPG data..."
                 color: Theme.textSecondary
                 font.pixelSize: 15
@@ -207,6 +212,7 @@ Rectangle {
             spacing: 10
             Icon { name: "tv_off"; size: 64; color: Theme.textSecondary; anchors.horizontalCenter: parent.horizontalCenter }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "No EPG Information Available"
@@ -218,6 +224,7 @@ Rectangle {
                 Accessible.name: text
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "Check back later for updated program listings"

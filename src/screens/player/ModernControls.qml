@@ -89,6 +89,7 @@ Item {
             Layout.fillWidth: true
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 objectName: "timeText"
                 text: controls.player
                       ? controls.screen._formatDuration(controls.player.position) + " / "
@@ -136,6 +137,7 @@ Item {
                 border.color: Qt.rgba(1, 1, 1, 0.3)
                 border.width: 1
                 Text {
+                    textFormat: Text.PlainText
                     id: speedText
                     anchors.centerIn: parent
                     text: controls.screen.playbackSpeedLabel
@@ -176,6 +178,7 @@ Item {
                 color: "white"
             }
             Text {
+                textFormat: Text.PlainText
                 text: "LIVE"
                 color: "white"
                 font.pixelSize: 13

@@ -62,6 +62,7 @@ Rectangle {
                     color: card.isLive ? Qt.rgba(0.94, 0.27, 0.27, 0.2) : Qt.rgba(1, 1, 1, 0.1)
                     border.color: card.isLive ? Qt.rgba(0.94, 0.27, 0.27, 0.6) : Qt.rgba(1, 1, 1, 0.2)
                     Text {
+                        textFormat: Text.PlainText
                         id: timeText
                         anchors.centerIn: parent
                         text: card.startTime + " - " + card.endTime
@@ -73,6 +74,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "epgDateLine"
                     text: card.date + " • " + card.durationText
                     color: Theme.textSecondary
@@ -102,6 +104,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: card.isLive ? "LIVE" : "UPCOMING"
                         color: card.isLive ? "white" : Theme.textSecondary
                         font.pixelSize: 11
@@ -117,6 +120,7 @@ Rectangle {
 
         // _buildContentSection
         Text {
+            textFormat: Text.PlainText
             objectName: "epgCardTitle"
             width: parent.width
             text: card.title
@@ -130,6 +134,7 @@ Rectangle {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "epgCardDescription"
             visible: card.description !== ""
             width: parent.width

@@ -39,6 +39,7 @@ Rectangle {
             color: Theme.accent
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: header.width - 22 - subtitleSwitch.width - 20
             text: "Subtitles"

@@ -23,6 +23,7 @@ Rectangle {
         spacing: 6
         Icon { name: chip.icon; size: 16; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
         Text {
+            textFormat: Text.PlainText
             text: chip.text
             color: Theme.textPrimary
             font.pixelSize: 13

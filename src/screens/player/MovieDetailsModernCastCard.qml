@@ -59,6 +59,7 @@ Rectangle {
         spacing: 2
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: card.name
             color: Theme.textPrimary
@@ -70,6 +71,7 @@ Rectangle {
             Accessible.ignored: true
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: card.character
             color: Theme.textSecondary

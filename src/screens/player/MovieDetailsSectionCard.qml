@@ -27,6 +27,7 @@ Rectangle {
             spacing: 10
             Icon { name: card.icon; size: 22; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 text: card.title
                 color: Theme.textPrimary
                 font.pixelSize: 18

@@ -31,6 +31,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 text: "MOVIE DETAILS"
                 color: Theme.textPrimary
                 font.pixelSize: 16
@@ -71,6 +72,7 @@ Item {
                 spacing: 6
                 Icon { name: "star"; size: 18; color: "#FFC107"; anchors.verticalCenter: parent.verticalCenter }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "ratingText"
                     text: view.section.ratingText
                     color: Theme.textPrimary
@@ -104,6 +106,7 @@ Item {
                 Accessible.name: "Loading movie details"
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Loading movie details..."
                 color: Theme.textSecondary
@@ -136,6 +139,7 @@ Item {
                     color: Theme.textSecondary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "No Movie Information Available"
                     color: Theme.textPrimary
@@ -181,6 +185,7 @@ Item {
                         anchors.margins: 20
                         spacing: 14
                         Text {
+                            textFormat: Text.PlainText
                             id: titleText
                             objectName: "movieTitle"
                             width: parent.width
@@ -223,6 +228,7 @@ Item {
                     title: "Overview"
                     icon: "description"
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: view.hasDetails ? view.details.overview : ""
                         color: "#D1D5DB"
@@ -274,6 +280,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: "No cast information available"
                             color: Theme.textSecondary
                             font.pixelSize: 14

@@ -33,6 +33,7 @@ Dialog {
         border.width: 1
     }
     header: Text {
+        textFormat: Text.PlainText
         text: "Playback Speed"
         color: "white"
         font.pixelSize: 18
@@ -58,6 +59,7 @@ Dialog {
                 radius: 8
                 color: chosen ? Qt.rgba(1, 0.42, 0.21, 0.18) : entryMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
                 Text {
+                    textFormat: Text.PlainText
                     anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
                     text: entry.modelData.label
                     color: entry.chosen ? Theme.accent : "white"

@@ -15,6 +15,7 @@ Rectangle {
     border.width: 1
 
     Text {
+        textFormat: Text.PlainText
         anchors { left: parent.left; right: check.left; leftMargin: 14; rightMargin: 8; verticalCenter: parent.verticalCenter }
         text: option.label
         elide: Text.ElideRight

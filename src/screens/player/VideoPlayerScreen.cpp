@@ -9,6 +9,7 @@
 #include "progress/WatchProgressManager.h"
 #include "services/PortalClient.h"
 #include "ui/AppControl.h"
+#include "ui/DurationText.h"
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
 
@@ -29,10 +30,6 @@ void line(const QString& text) {
 }
 
 QString orNull(const std::optional<QString>& text) { return text ? *text : QStringLiteral("null"); }
-
-qint64 toMs(double seconds) {
-    return std::isfinite(seconds) ? qint64(seconds * 1000.0) : 0;
-}
 
 } // namespace
 
@@ -149,6 +146,7 @@ QCoro::Task<> VideoPlayerScreen::_initializePlayer() {
         co_await player->waitForVideoOutput();
         if (!alive(self))
             co_return;
+        m_openedAtMs = Clock::instance().nowMs();
         co_await player->open(m_streamUrl, isLive() || m_playAfterResume);
         if (!alive(self))
             co_return;
@@ -210,14 +208,46 @@ QCoro::Task<> VideoPlayerScreen::onCompleted() {
     if (finallyFailed())
         co_return;
     QPointer<VideoPlayerScreen> self = this;
-    if (!isLive()) {
+    // A stream that keeps ending as soon as it opens is not reopened in a tight loop: each round sends
+    // the address with the password again.
+    const bool quick = Clock::instance().nowMs() - m_openedAtMs < qint64(std::chrono::milliseconds(kQuickEnd).count());
+    m_quickEnds = quick ? m_quickEnds + 1 : 0;
+    if (m_quickEnds >= kMaxQuickEnds) {
+        m_isStreamOffline = true;
+        m_errorMessage = QStringLiteral("Stream offline. Please try again later.");
+        m_isLoading = false;
+        rebuild();
+        line(QStringLiteral("The stream ended right after opening %1 times in a row. Stream marked offline.")
+                 .arg(m_quickEnds));
+        co_return;
+    }
+    // Only a real end clears the resume point: one that follows another quick end writes nothing.
+    if (!isLive() && m_quickEnds <= 1) {
         co_await WatchProgressManager::instance().removeProgress(m_contentId);
+        if (!alive(self) || finallyFailed())
+            co_return;
+    }
+    if (m_quickEnds > kQuickEndsReopenedAtOnce) {
+        const auto wait = std::min<std::chrono::milliseconds>(
+            std::chrono::seconds(1) * (1 << (m_quickEnds - kQuickEndsReopenedAtOnce - 1)), kLongestReopenWait);
+        line(QStringLiteral("The stream ended right after opening; reopening in %1 s")
+                 .arg(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
+        m_isLoading = true;
+        rebuild();
+        co_await Clock::instance().sleep(wait);
         if (!alive(self) || finallyFailed())
             co_return;
     }
     line(QStringLiteral("Playback completed. Restarting..."));
     try {
+        m_openedAtMs = Clock::instance().nowMs();
         co_await m_player->open(m_streamUrl, true);
+        if (!alive(self))
+            co_return;
+        if (m_isLoading) {
+            m_isLoading = false;
+            rebuild();
+        }
     } catch (...) {
         // A failed reopen is reported through the player's error signal.
     }
@@ -261,6 +291,7 @@ QCoro::Task<> VideoPlayerScreen::onPlayerError(QString error) {
         // A movie or episode comes back paused where it failed: from its beginning the next progress
         // hand-over would overwrite the place the user had reached.
         const double resumeAt = isLive() ? 0.0 : m_lastPosition;
+        m_openedAtMs = Clock::instance().nowMs();
         co_await m_player->open(m_streamUrl, isLive(), resumeAt);
         if (!alive(self))
             co_return;
@@ -279,7 +310,7 @@ QCoro::Task<> VideoPlayerScreen::onPlayerError(QString error) {
 }
 
 void VideoPlayerScreen::_saveProgressPeriodically(double positionSeconds) {
-    const qint64 movedSeconds = (toMs(positionSeconds) - toMs(m_lastSavedPosition)) / 1000;
+    const qint64 movedSeconds = (DurationText::fromSeconds(positionSeconds) - DurationText::fromSeconds(m_lastSavedPosition)) / 1000;
     if (std::abs(movedSeconds) < 10)
         return;
     m_lastSavedPosition = positionSeconds;
@@ -301,8 +332,8 @@ QCoro::Task<> VideoPlayerScreen::_saveProgress(double positionSeconds) {
     WatchProgressManager::SaveRequest request{
         .contentId = m_contentId,
         .contentType = episode ? QStringLiteral("episode") : QStringLiteral("movie"),
-        .position = std::chrono::milliseconds(toMs(positionSeconds)),
-        .duration = std::chrono::milliseconds(toMs(m_totalDuration)),
+        .position = std::chrono::milliseconds(DurationText::fromSeconds(positionSeconds)),
+        .duration = std::chrono::milliseconds(DurationText::fromSeconds(m_totalDuration)),
         .title = m_channel.name,
         .seasonNumber = numbers.season,
         .episodeNumber = numbers.episode,

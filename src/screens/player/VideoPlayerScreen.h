@@ -61,6 +61,12 @@ public:
     QUrl viewUrl() const override;
 
     static constexpr int kMaxRetries = 10;
+    // A stream that ends this soon after it was opened ended while loading. The first such ends reopen
+    // at once; from the fourth in a row reopening waits 1, 2, 4 ... up to 30 s, and the tenth is final.
+    static constexpr auto kQuickEnd = std::chrono::seconds(5);
+    static constexpr int kQuickEndsReopenedAtOnce = 3;
+    static constexpr int kMaxQuickEnds = 10;
+    static constexpr auto kLongestReopenWait = std::chrono::seconds(30);
     static constexpr auto kHideControlsDelay = std::chrono::seconds(4);
     static constexpr auto kPlayAfterSeekDelay = std::chrono::milliseconds(500);
     static const QString kPlayerId; // "main_player"
@@ -199,6 +205,8 @@ private:
     double m_lastPosition = 0;
     bool m_hasSeekedToStart = false;
     int m_retryCount = 0;
+    qint64 m_openedAtMs = 0; // when the stream was last opened (or reopened)
+    int m_quickEnds = 0;     // ends in a row that came within kQuickEnd of opening
     bool m_isStreamOffline = false;
     bool m_certificateRefused = false; // final, like offline
     bool m_started = false;

@@ -108,6 +108,7 @@ Rectangle {
             Accessible.onPressAction: view.screen.close()
         }
         Text {
+            textFormat: Text.PlainText
             anchors { left: backButton.right; leftMargin: 12; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             text: view.screen.title
             elide: Text.ElideRight

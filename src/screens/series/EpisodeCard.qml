@@ -79,6 +79,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "episodeName"
                     width: parent.width
                     text: card.name
@@ -91,6 +92,7 @@ Rectangle {
                     Accessible.ignored: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "episodeAirDate"
                     visible: card.hasAirDate
                     text: "Aired: " + card.airDate
@@ -122,6 +124,7 @@ Rectangle {
                 width: parent.width
                 height: continueText.implicitHeight
                 Text {
+                    textFormat: Text.PlainText
                     id: continueText
                     text: "Continue watching"
                     color: Theme.accent
@@ -131,6 +134,7 @@ Rectangle {
                     Accessible.name: text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "progressPosition"
                     anchors.right: parent.right
                     text: card.positionText

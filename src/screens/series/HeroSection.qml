@@ -69,6 +69,7 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.16)
                 border.color: Qt.rgba(1, 1, 1, 0.3)
                 Text {
+                    textFormat: Text.PlainText
                     id: tvSeries
                     anchors.centerIn: parent
                     text: "TV SERIES"
@@ -85,6 +86,7 @@ Item {
                 height: title.implicitHeight
                 // A drop shadow: the same text, dark and a little lower.
                 Text {
+                    textFormat: Text.PlainText
                     x: 2; y: 3
                     width: title.width
                     text: title.text
@@ -94,6 +96,7 @@ Item {
                     Accessible.ignored: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: title
                     objectName: "heroTitle"
                     width: parent.width
@@ -123,6 +126,7 @@ Item {
                     spacing: 6
                     Icon { name: "schedule"; size: 16; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "runTimeText"
                         text: hero.info.episodeRunTime + " min per episode"
                         color: "white"

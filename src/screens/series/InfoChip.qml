@@ -26,6 +26,7 @@ Rectangle {
             spacing: 5
             Icon { name: chip.icon; size: 14; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 text: chip.label
                 color: Theme.textSecondary
                 font.pixelSize: 11
@@ -34,6 +35,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             text: chip.value
             color: "white"
             font.pixelSize: 14

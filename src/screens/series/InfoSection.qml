@@ -21,6 +21,7 @@ Rectangle {
         spacing: 8
         Icon { name: parent.icon; size: 20; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
         Text {
+            textFormat: Text.PlainText
             text: parent.text
             color: "white"
             font.pixelSize: 18
@@ -46,6 +47,7 @@ Rectangle {
             text: "Synopsis"
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "synopsisText"
             visible: section.info.plot !== undefined
             width: parent.width
@@ -98,6 +100,7 @@ Rectangle {
             text: "Cast"
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "castText"
             visible: section.info.cast !== undefined
             width: parent.width

@@ -28,6 +28,7 @@ Rectangle {
             Icon { anchors.centerIn: parent; name: "error_outline"; size: 40; color: Theme.error }
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "Oops! Something went wrong"
@@ -39,6 +40,7 @@ Rectangle {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "seriesErrorMessage"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -61,6 +63,7 @@ Rectangle {
                 spacing: 8
                 Icon { name: "refresh"; size: 20; anchors.verticalCenter: parent.verticalCenter }
                 Text {
+                    textFormat: Text.PlainText
                     text: "Retry"
                     color: "white"
                     font.pixelSize: 15

@@ -24,6 +24,7 @@ Rectangle {
             Accessible.name: "Loading series details"
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Loading series details..."
             color: Theme.textSecondary

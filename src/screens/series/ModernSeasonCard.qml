@@ -92,6 +92,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "seasonTitle"
                     text: card.title
                     color: "white"
@@ -105,6 +106,7 @@ Rectangle {
                     radius: 12
                     color: Qt.rgba(1, 0.42, 0.21, 0.16)
                     Text {
+                        textFormat: Text.PlainText
                         id: count
                         objectName: "seasonCount"
                         anchors.centerIn: parent
@@ -133,6 +135,7 @@ Rectangle {
             width: parent.width
             height: noEpisodes.visible ? 44 : 0
             Text {
+                textFormat: Text.PlainText
                 id: noEpisodes
                 objectName: "noEpisodes"
                 visible: card.expanded && !card.hasEpisodeList

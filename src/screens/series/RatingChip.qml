@@ -23,6 +23,7 @@ Rectangle {
         spacing: 6
         Icon { name: "star"; size: 22; color: "white"; anchors.verticalCenter: parent.verticalCenter }
         Text {
+            textFormat: Text.PlainText
             objectName: "ratingText"
             text: chip.rating
             color: "white"

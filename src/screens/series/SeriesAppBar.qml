@@ -50,6 +50,7 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.45)
         border.color: Qt.rgba(1, 1, 1, 0.18)
         Text {
+            textFormat: Text.PlainText
             id: titleText
             anchors.fill: parent
             anchors.leftMargin: 18

@@ -97,6 +97,7 @@ Item {
                     Icon { anchors.centerIn: parent; name: "tv"; size: 24 }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Seasons"
                     color: "white"
@@ -114,6 +115,7 @@ Item {
                     color: Qt.rgba(1, 0.42, 0.21, 0.2)
                     border.color: Qt.rgba(1, 0.42, 0.21, 0.6)
                     Text {
+                        textFormat: Text.PlainText
                         id: countText
                         anchors.centerIn: parent
                         text: content.screen.seasonCount

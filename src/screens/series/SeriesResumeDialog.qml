@@ -31,6 +31,7 @@ Popup {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         contentItem: Text {
+            textFormat: Text.PlainText
             text: button.text
             color: "white"
             font.pixelSize: 15
@@ -60,6 +61,7 @@ Popup {
             color: "#FF6B35"
         }
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "Resume Playback"
             color: "white"
@@ -69,6 +71,7 @@ Popup {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "resumeText"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter

@@ -20,6 +20,7 @@ Rectangle {
         spacing: 10
         Icon { name: "error_outline"; size: 22; color: Theme.error }
         Text {
+            textFormat: Text.PlainText
             width: row.width - 32
             text: box.message
             color: "white"

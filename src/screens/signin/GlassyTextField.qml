@@ -16,6 +16,7 @@ Column {
     spacing: 8
 
     Text {
+        textFormat: Text.PlainText
         text: field.label
         color: Theme.textSecondary
         font.pixelSize: 14

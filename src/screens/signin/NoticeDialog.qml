@@ -54,6 +54,7 @@ Popup {
             Icon { anchors.centerIn: parent; name: notice.icon; size: 38; color: notice.iconColor }
         }
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: notice.title
             color: "white"

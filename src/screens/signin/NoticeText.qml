@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Vantora
 
 Text {
+    textFormat: Text.PlainText
     Layout.fillWidth: true
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap

@@ -234,9 +234,14 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
     bool refused = false;
     std::exception_ptr failure;
     try {
-        co_await StoredCredentials::save(user, password, PortalClient().playlistUrl(user, password));
+        const std::optional<QString> notSaved =
+            co_await StoredCredentials::save(user, password, PortalClient().playlistUrl(user, password));
         if (!self || load != m_loadNumber)
             co_return;
+        // Signing in goes on for this session; the user learns that the next start will ask again.
+        if (notSaved)
+            Toaster::instance().show(QStringLiteral("The sign-in cannot be saved: ") + *notSaved,
+                                     QStringLiteral("#EF4444"), 8000);
         PrefsStore& store = PrefsHelper::instance();
         if (!store.contains(PrefsHelper::kCachedChannels) || !store.contains(PrefsHelper::kCachedMovies) ||
             !store.contains(PrefsHelper::kCachedSeries)) {
@@ -267,7 +272,7 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
         startEntrance();
         co_return;
     }
-    Openers::replaceTopWithHome(live, movies, series);
+    Openers::replaceAllWithHome(live, movies, series);
 }
 
 QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString password, CatalogueRef& live,

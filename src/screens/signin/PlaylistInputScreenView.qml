@@ -132,6 +132,7 @@ Item {
                                 Accessible.name: "Vantora logo"
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: "VANTORA"
                                 color: "white"
                                 font.pixelSize: 34
@@ -143,6 +144,7 @@ Item {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: "PREMIUM IPTV STREAMING"
                             color: Theme.accent
@@ -171,6 +173,7 @@ Item {
                             spacing: 8
                             Icon { name: "shield"; size: 22; color: "#34D399" }
                             Text {
+                                textFormat: Text.PlainText
                                 text: "Secure & Private"
                                 color: "white"
                                 font.pixelSize: 16
@@ -181,6 +184,7 @@ Item {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
@@ -204,6 +208,7 @@ Item {
                 Column {
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         text: "Welcome Back"
                         color: "white"
                         font.pixelSize: 34
@@ -212,6 +217,7 @@ Item {
                         Accessible.name: text
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: fields.width
                         wrapMode: Text.Wrap
                         text: "Enter your credentials to access thousands of channels"
@@ -295,6 +301,7 @@ Item {
                                 spacing: 10
                                 Icon { name: "play_arrow"; size: 26; anchors.verticalCenter: parent.verticalCenter }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: startButton.text
                                     font: startButton.font
                                     color: "white"

@@ -21,6 +21,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 text: "Current: " + notices.screen.appVersion
                 color: Theme.textSecondary
                 font.pixelSize: 15
@@ -29,6 +30,7 @@ Item {
             }
             Icon { name: "arrow_forward"; size: 18; color: Theme.textSecondary }
             Text {
+                textFormat: Text.PlainText
                 text: "Latest: " + notices.screen.latestVersion
                 color: Theme.accent
                 font.pixelSize: 15
@@ -67,6 +69,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 12
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: notices.screen.downloadLink
                     color: "#93C5FD"
@@ -117,6 +120,7 @@ Item {
                 spacing: 10
                 Icon { name: "info"; size: 20; color: "#60A5FA" }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: "Our servers are currently under maintenance."
                     color: "#DBEAFE"

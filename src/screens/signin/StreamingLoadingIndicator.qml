@@ -35,6 +35,7 @@ Column {
         }
     }
     Text {
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         text: "Loading Your Channels..."
         color: "white"
@@ -44,6 +45,7 @@ Column {
         Accessible.name: text
     }
     Text {
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         text: "Fetching Live TV, Movies & Series"
         color: Theme.textSecondary
@@ -64,6 +66,7 @@ Column {
             spacing: 6
             Icon { name: "shield"; size: 16; color: "#34D399" }
             Text {
+                textFormat: Text.PlainText
                 text: "Secure Connection"
                 color: "#D1D5DB"
                 font.pixelSize: 13

@@ -2,6 +2,7 @@ import QtQuick
 
 // A Material Design icon by its name ("person", "lock", "visibility", ...).
 Text {
+    textFormat: Text.PlainText
     id: icon
     property string name
     property real size: 24

@@ -18,6 +18,7 @@ Rectangle {
     z: 1000
 
     Text {
+        textFormat: Text.PlainText
         id: label
         anchors.centerIn: parent
         text: toast.message
