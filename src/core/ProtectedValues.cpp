@@ -209,12 +209,10 @@ QCoro::Task<ProtectedValues> ProtectedValues::forStore(QString storeFilePath,
         // away) still opens what was sealed under it, until that is sealed again.
         values.m_sealingKey = answer.data;
         values.m_source = KeySource::CredentialStore;
-        if (fileKey && file.key != answer.data) {
+        if (fileKey && file.key != answer.data)
             values.m_olderKeys.append(file.key);
-            values.m_keyFileToRetire = true;
-        } else if (fileKey) {
+        else if (fileKey)
             QFile::remove(keyFile);
-        }
         co_return values;
     }
     if (answer.found)
@@ -232,9 +230,6 @@ QCoro::Task<> ProtectedValues::prepareToSeal() {
     if (canSeal())
         co_return;
     const bool inCredentialStore = m_place == KeySource::CredentialStore && m_credentialStoreAnswered;
-    // A key file that cannot be read is never replaced: it may hold the key of values sealed before.
-    if (!inCredentialStore && !m_keyFileProblem.isEmpty())
-        throw AppError(m_keyFileProblem);
     const QByteArray key = newKey();
     const QString account = keychainKey(m_storeFilePath); // named: see forStore()
     if (inCredentialStore && co_await writeToKeychain(account, key, m_keychainTimeLimit)) {
@@ -242,6 +237,7 @@ QCoro::Task<> ProtectedValues::prepareToSeal() {
         m_source = KeySource::CredentialStore;
         co_return;
     }
+    // A key file that cannot be read is never replaced: it may hold the key of values sealed before.
     if (!m_keyFileProblem.isEmpty())
         throw AppError(m_keyFileProblem);
     writeKeyFile(keyFilePath(m_storeFilePath), key);
@@ -250,12 +246,8 @@ QCoro::Task<> ProtectedValues::prepareToSeal() {
 }
 
 void ProtectedValues::retireKeyFile() {
-    if (!m_keyFileToRetire)
+    if (!hasKeyFileToRetire() || !QFile::remove(keyFilePath(m_storeFilePath)))
         return;
-    const QString keyFile = keyFilePath(m_storeFilePath);
-    if (!QFile::remove(keyFile))
-        return;
-    m_keyFileToRetire = false;
     m_olderKeys.clear();
     qInfo().noquote() << "Sealed the values of the key file under the credential store's key; removed the "
                          "key file";

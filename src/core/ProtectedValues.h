@@ -50,7 +50,7 @@ public:
 
     // Whether a key file holds a key other than the credential store's: once every value under it is
     // sealed again, retireKeyFile() deletes it.
-    bool hasKeyFileToRetire() const { return m_keyFileToRetire; }
+    bool hasKeyFileToRetire() const { return !m_olderKeys.isEmpty(); }
     void retireKeyFile();
 
     KeySource keySource() const { return m_source; }
@@ -63,7 +63,7 @@ public:
 private:
     ProtectedValues() = default;
     QByteArray m_sealingKey;
-    QList<QByteArray> m_olderKeys; // open values, never seal
+    QList<QByteArray> m_olderKeys; // open values, never seal: the key file's, beside the store's
     KeySource m_source = KeySource::KeyFile;
     // Where a new key would be kept, and what stops that.
     QString m_storeFilePath;
@@ -71,5 +71,4 @@ private:
     bool m_credentialStoreAnswered = false;
     std::chrono::milliseconds m_keychainTimeLimit{0};
     QString m_keyFileProblem;
-    bool m_keyFileToRetire = false;
 };

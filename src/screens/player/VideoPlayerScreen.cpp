@@ -210,15 +210,10 @@ QCoro::Task<> VideoPlayerScreen::onCompleted() {
     QPointer<VideoPlayerScreen> self = this;
     // A stream that keeps ending as soon as it opens is not reopened in a tight loop: each round sends
     // the address with the password again.
-    const bool quick = Clock::instance().nowMs() - m_openedAtMs < qint64(std::chrono::milliseconds(kQuickEnd).count());
+    const bool quick = Clock::instance().nowMs() - m_openedAtMs < std::chrono::milliseconds(kQuickEnd).count();
     m_quickEnds = quick ? m_quickEnds + 1 : 0;
     if (m_quickEnds >= kMaxQuickEnds) {
-        m_isStreamOffline = true;
-        m_errorMessage = QStringLiteral("Stream offline. Please try again later.");
-        m_isLoading = false;
-        rebuild();
-        line(QStringLiteral("The stream ended right after opening %1 times in a row. Stream marked offline.")
-                 .arg(m_quickEnds));
+        markStreamOffline(QStringLiteral("The stream ended right after opening %1 times in a row.").arg(m_quickEnds));
         co_return;
     }
     // Only a real end clears the resume point: one that follows another quick end writes nothing.
@@ -253,6 +248,14 @@ QCoro::Task<> VideoPlayerScreen::onCompleted() {
     }
 }
 
+void VideoPlayerScreen::markStreamOffline(const QString& why) {
+    m_isStreamOffline = true;
+    m_errorMessage = QStringLiteral("Stream offline. Please try again later.");
+    m_isLoading = false;
+    rebuild();
+    line(why + QStringLiteral(" Stream marked offline."));
+}
+
 void VideoPlayerScreen::onCertificateRefused() {
     // Retrying cannot help, and each retry would offer the password to the same server again.
     if (finallyFailed())
@@ -270,11 +273,7 @@ QCoro::Task<> VideoPlayerScreen::onPlayerError(QString error) {
     QPointer<VideoPlayerScreen> self = this;
     line(QStringLiteral("Player error: ") + error);
     if (m_retryCount >= kMaxRetries) {
-        m_isStreamOffline = true;
-        m_errorMessage = QStringLiteral("Stream offline. Please try again later.");
-        m_isLoading = false;
-        rebuild();
-        line(QStringLiteral("Max retries (%1) reached. Stream marked offline.").arg(kMaxRetries));
+        markStreamOffline(QStringLiteral("Max retries (%1) reached.").arg(kMaxRetries));
         co_return;
     }
     const int attempt = ++m_retryCount;

@@ -182,6 +182,8 @@ private:
     void onCertificateRefused();
     // Offline or refused: later errors and ends of the media change nothing.
     bool finallyFailed() const { return m_isStreamOffline || m_certificateRefused; }
+    // Final: the error view says the stream is offline; the console says why.
+    void markStreamOffline(const QString& why);
     QCoro::Task<> playAfterResumeSeek();
     enum class HideRule { HideUnlessSubtitlePanel, HideAll };
     void startHideTimer(HideRule rule);
