@@ -2,7 +2,8 @@
 // the app as it starts (Startup::run, the real window and screens) against the demo portal, driven the
 // way a user drives it, timed from the app's own frames. Each round is two fresh processes on a fresh
 // profile: the first signs in (click -> home from the portal) and then browses the movies (grid open,
-// keystroke, clear, category, grid open again); the second starts with the saved sign-in and the cache
+// keystroke, clear, category, grid open again), then goes to the account page and back 20 times (the
+// peak memory after once and after 20 times); the second starts with the saved sign-in and the cache
 // (launch -> first frame, launch -> home). Every step also reports the longest stall of the UI thread
 // (a 4 ms timer measuring its own lateness; at the start, from the first frame on, with the time the
 // first frame held the thread apart), and each process its peak memory (VmHWM) at home. The demo portal
@@ -15,6 +16,7 @@
 
 #include "app/Startup.h"
 #include "core/Logging.h"
+#include "screens/account/AccountDetailsScreen.h"
 #include "screens/browse/ChannelListScreen.h"
 #include "screens/home/CategorySelectionScreen.h"
 #include "screens/signin/PlaylistInputScreen.h"
@@ -225,6 +227,8 @@ ChannelListScreen* gridShown(QQuickWindow* window) {
     return screen;
 }
 
+constexpr int kHomeRounds = 20;
+
 int runApp(int argc, char* argv[], const QString& phase, qint64 launchedNs) {
     Startup::prepareProcess();
     QGuiApplication app(argc, argv);
@@ -317,6 +321,29 @@ int runApp(int argc, char* argv[], const QString& phase, qint64 launchedNs) {
     step(probe, "grid_open_again", openMovies, [&] { return gridShown(window) != nullptr; });
     settle(500);
     result("peak_rss_browse", double(peakResidentKiB()) / 1024.0);
+
+    // Home, the account page and back, 20 times: the sign-in that follows each back lands on one home
+    // screen, so the peak after the last round is about the peak after the first.
+    movies->goBack();
+    if (!runUntil([&] { return homeShown(window); }))
+        return 7;
+    double afterFirst = 0;
+    for (int round = 1; round <= kHomeRounds; ++round) {
+        topScreen<CategorySelectionScreen>()->openAccount();
+        if (!runUntil([&] { return topScreen<AccountDetailsScreen>() != nullptr; }))
+            return 8;
+        settle(300);
+        topScreen<AccountDetailsScreen>()->goBack();
+        if (!runUntil([&] { return homeShown(window) && Navigator::instance().depth() == 1; }))
+            return 9;
+        settle(round == 1 || round == kHomeRounds ? 1500 : 300);
+        if (round == 1)
+            afterFirst = double(peakResidentKiB()) / 1024.0;
+    }
+    const double afterLast = double(peakResidentKiB()) / 1024.0;
+    result("peak_rss_home_round_first", afterFirst);
+    result("peak_rss_home_round_last", afterLast);
+    result("peak_rss_home_rounds_growth", (afterLast - afterFirst) / afterFirst * 100.0);
     probe.printStalls(launchedNs, 8);
     return 0;
 }
@@ -351,6 +378,9 @@ const Goal kGoals[] = {
     {"peak_rss_home_cache", "peak memory at home (started from the cache)", 250, "MiB"},
     {"peak_rss_home_signin", "peak memory at home (after signing in)", 250, "MiB"},
     {"peak_rss_browse", "peak memory after browsing the movies", -1, "MiB"},
+    {"peak_rss_home_round_first", "peak memory: home, account, back (once)", -1, "MiB"},
+    {"peak_rss_home_round_last", "  the same 20 times", -1, "MiB"},
+    {"peak_rss_home_rounds_growth", "  growth from once to 20 times", 10, "%"},
     {"data_folder", "data folder after signing in", -1, "MB"},
     {"wal_left", "write-ahead log left after signing in", -1, "MB"},
 };

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "QuitSignals.h"
 #include "core/AppError.h"
+#include "core/FreedMemory.h"
 #include "core/Logging.h"
 #include "core/PrefsHelper.h"
 #include "core/PrivateFiles.h"
@@ -70,6 +71,7 @@ void showStartupError(QQmlApplicationEngine& engine, const QString& message) {
 } // namespace
 
 void prepareProcess() {
+    FreedMemory::keepFewArenas();
     Logging::install();
     chooseGraphics();
 }

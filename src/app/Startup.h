@@ -8,8 +8,8 @@ class QQmlApplicationEngine;
 // The start-up order of the app, kept apart from main() so it reads as the steps it is.
 namespace Startup {
 
-// Before the application object exists: console lines go through the masking rule, and the graphics
-// below are chosen.
+// Before the application object exists (and any thread): the allocator keeps few arenas, console lines
+// go through the masking rule, and the graphics below are chosen.
 void prepareProcess();
 
 // Windows render through OpenGL: the player draws its video into the window's context, and it must be

@@ -17,6 +17,8 @@ list(APPEND VANTORA_SOURCES
     core/Clock.h
     core/DateFormat.cpp
     core/DateFormat.h
+    core/FreedMemory.cpp
+    core/FreedMemory.h
     core/GlobalVideoManager.cpp core/GlobalVideoManager.h
     core/JsonText.cpp
     core/JsonText.h

@@ -3,6 +3,7 @@
 #include "MpvLibrary.h"
 #include "PlaybackEngine.h"
 #include "core/AppSettings.h"
+#include "core/FreedMemory.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -45,7 +46,13 @@ public:
             return;
         }
         QMetaObject::invokeMethod(
-            m_context, [handle] { Mpv::api().terminate_destroy(handle); }, Qt::QueuedConnection);
+            m_context,
+            [handle] {
+                Mpv::api().terminate_destroy(handle);
+                // The decoders' buffers, freed in their threads' arenas, go back to the system.
+                FreedMemory::handBack();
+            },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -63,8 +70,10 @@ private:
         if (!m_thread)
             return;
         // Queued releases run in order: once this no-op has run, every earlier release has too.
-        QMetaObject::invokeMethod(m_context, [] {}, Qt::BlockingQueuedConnection);
-        QMetaObject::invokeMethod(m_context, [context = m_context] { delete context; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context, [context = m_context] { delete context; }, Qt::BlockingQueuedConnection);
         m_context = nullptr;
         m_thread->quit();
         m_thread->wait();
@@ -75,7 +84,9 @@ private:
     QObject* m_context = nullptr;
 };
 
-QString text(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
+QString text(const char* utf8) {
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
 
 const mpv_node* mapValue(const mpv_node& map, const char* key) {
     if (map.format != MPV_FORMAT_NODE_MAP)
@@ -166,7 +177,8 @@ MpvPlayer::MpvPlayer(Output output, QObject* parent) : QObject(parent), m_output
     if (!handle)
         throw AppError(QStringLiteral("libmpv could not create a player"));
     HandleReaper::instance();
-    m_handle = std::shared_ptr<mpv_handle>(handle, [](mpv_handle* h) { HandleReaper::instance().release(h); });
+    m_handle =
+        std::shared_ptr<mpv_handle>(handle, [](mpv_handle* h) { HandleReaper::instance().release(h); });
 
     const auto require = [&](const char* name, const char* value) {
         const int error = Mpv::api().set_option_string(handle, name, value);
@@ -201,6 +213,9 @@ MpvPlayer::MpvPlayer(Output output, QObject* parent) : QObject(parent), m_output
              {"dscale", "bilinear"},
              {"cscale", "bilinear"},
              {"audio-client-name", "Vantora Player"},
+             // A stream that sends nothing for this long is given up and reconnected (the engine's own
+             // default, 60 s, leaves a frozen picture for a minute when a server stalls).
+             {"network-timeout", "20"},
              // The built-in scripts (statistics, console, profiles) have no use here.
              {"load-stats-overlay", "no"},
              {"load-osd-console", "no"},
@@ -381,7 +396,8 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             QMetaObject::invokeMethod(this, &MpvPlayer::reportFailedLoads, Qt::QueuedConnection);
         } else if (reason == MPV_END_FILE_REASON_EOF) {
             QPointer<MpvPlayer> self = this;
-            finishOpen(entryId, std::make_exception_ptr(StreamLoadError(QStringLiteral("the stream ended while loading"))));
+            finishOpen(entryId, std::make_exception_ptr(
+                                    StreamLoadError(QStringLiteral("the stream ended while loading"))));
             if (self && !m_eofReached)
                 emit completed();
         } else {
@@ -538,7 +554,8 @@ void MpvPlayer::updatePlaying() {
 }
 
 void MpvPlayer::finishOpen(int64_t entryId, std::exception_ptr failure) {
-    const auto it = std::find_if(m_opens.begin(), m_opens.end(), [&](const auto& open) { return open.first == entryId; });
+    const auto it =
+        std::find_if(m_opens.begin(), m_opens.end(), [&](const auto& open) { return open.first == entryId; });
     if (it == m_opens.end())
         return;
     const std::shared_ptr<Pending> pending = it->second;
@@ -655,9 +672,13 @@ void MpvPlayer::setFlagAsync(const char* name, bool value) {
     Mpv::api().set_property_async(m_handle.get(), 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
-void MpvPlayer::play() { setFlagAsync("pause", false); }
+void MpvPlayer::play() {
+    setFlagAsync("pause", false);
+}
 
-void MpvPlayer::pause() { setFlagAsync("pause", true); }
+void MpvPlayer::pause() {
+    setFlagAsync("pause", true);
+}
 
 void MpvPlayer::playOrPause() {
     if (m_playing)
@@ -685,12 +706,22 @@ void MpvPlayer::stop() {
     Mpv::api().command_async(m_handle.get(), 0, command);
 }
 
-void MpvPlayer::setSpeed(double factor) { setPropertyAsync("speed", factor); }
+void MpvPlayer::setSpeed(double factor) {
+    setPropertyAsync("speed", factor);
+}
 
-void MpvPlayer::setVolume(double volume) { setPropertyAsync("volume", qBound(0.0, volume, 100.0)); }
+void MpvPlayer::setVolume(double volume) {
+    setPropertyAsync("volume", qBound(0.0, volume, 100.0));
+}
 
-void MpvPlayer::setMuted(bool muted) { setFlagAsync("mute", muted); }
+void MpvPlayer::setMuted(bool muted) {
+    setFlagAsync("mute", muted);
+}
 
-void MpvPlayer::setSubtitleTrack(const MediaTrack& track) { setPropertyAsync("sid", track.id); }
+void MpvPlayer::setSubtitleTrack(const MediaTrack& track) {
+    setPropertyAsync("sid", track.id);
+}
 
-void MpvPlayer::setAudioTrack(const MediaTrack& track) { setPropertyAsync("aid", track.id); }
+void MpvPlayer::setAudioTrack(const MediaTrack& track) {
+    setPropertyAsync("aid", track.id);
+}

@@ -3,6 +3,7 @@
 #include "core/Catalogue.h"
 #include "services/CatalogueDecoder.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,6 +74,7 @@ private slots:
     void answersVersionCheck();
     void metadataNeedsTheKey();
     void paintsImages();
+    void injectsFaultsInTurn();
 
 private:
     Answer get(const QString& target, const QByteArray& range = {});
@@ -479,6 +481,92 @@ void TestDemoPortal::paintsImages() {
         QVERIFY2(size.width() >= 100, qPrintable(url));
         QCOMPARE(double(size.height()) / size.width(), aspect);
     }
+}
+
+// A portal started with --faults: one fault every 2 s, in turn, each with its console line.
+void TestDemoPortal::injectsFaultsInTurn() {
+    QProcess portal;
+    portal.start(QStringLiteral(VANTORA_DEMO_PORTAL), {QStringLiteral("--port"), QStringLiteral("0"),
+                                                       QStringLiteral("--faults"), QStringLiteral("2-2")});
+    QVERIFY(portal.waitForStarted());
+    QByteArray console;
+    const auto waitForLine = [&](const QByteArray& text) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!console.contains(text) && timer.elapsed() < 20000) {
+            portal.waitForReadyRead(100);
+            console += portal.readAllStandardOutput();
+        }
+        return console.contains(text);
+    };
+    QVERIFY(waitForLine("Demo portal listening on "));
+    const QString base = QRegularExpression(QStringLiteral("listening on (http://\\S+/)"))
+                             .match(QString::fromUtf8(console))
+                             .captured(1);
+    const QUrl stream(base +
+                      QStringLiteral("live/demo/vantora-demo/%1.ts")
+                          .arg(m_live.first().toObject().value(QLatin1String("stream_id")).toInteger()));
+    QNetworkAccessManager nam;
+    const auto open = [&](const QUrl& url) {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        return nam.get(request);
+    };
+    const auto statusOf = [&](const QUrl& url) {
+        std::unique_ptr<QNetworkReply> reply(open(url));
+        if (!QTest::qWaitFor(
+                [&] {
+                    return reply->isFinished() ||
+                           reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+                },
+                10000))
+            return 0; // no answer
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    };
+
+    // Streams go out at about their own rate, so the first fault cuts one mid-transfer.
+    std::unique_ptr<QNetworkReply> live(open(stream));
+    QTRY_VERIFY_WITH_TIMEOUT(live->bytesAvailable() > 0, 10000);
+    QVERIFY(waitForLine("Fault 1: cut-stream (1 cut)"));
+    QTRY_VERIFY(live->isFinished());
+    const qint64 whole = live->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    QVERIFY2(live->readAll().size() < whole / 4, "the stream was not paced");
+    QVERIFY(live->error() != QNetworkReply::NoError);
+
+    // The next two stream requests fail, then streams answer again.
+    QVERIFY(waitForLine("Fault 2: fail-reopen"));
+    QCOMPARE(statusOf(stream), 500);
+    QCOMPARE(statusOf(stream), 404);
+    QCOMPARE(statusOf(stream), 200);
+
+    // The next stream stops after 64 kB with its connection left open.
+    QVERIFY(waitForLine("Fault 3: stall-body"));
+    std::unique_ptr<QNetworkReply> stalled(open(stream));
+    qint64 received = 0;
+    QTRY_COMPARE_WITH_TIMEOUT(received += stalled->readAll().size(), qint64(64 * 1024), 10000);
+    QTest::qWait(1000);
+    QCOMPARE(stalled->readAll().size(), 0);
+    QVERIFY(!stalled->isFinished());
+
+    // Images answer late for a while.
+    QVERIFY(waitForLine("Fault 4: slow-images"));
+    QElapsedTimer imageTime;
+    imageTime.start();
+    std::unique_ptr<QNetworkReply> image(open(QUrl(base + QStringLiteral("img/placeholder.png"))));
+    // Down for a few seconds, then back on the same port.
+    QVERIFY(waitForLine("Fault 5: restart"));
+    QTRY_VERIFY(stalled->isFinished()); // the portal went down under it
+    QTRY_VERIFY(image->isFinished());   // and under the image it was holding back
+    QCOMPARE(image->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 0);
+    QVERIFY(imageTime.elapsed() > 1500);
+    const QUrl account(base + QStringLiteral("player_api.php?") + kAccount);
+    std::unique_ptr<QNetworkReply> refused(open(account));
+    QTRY_VERIFY_WITH_TIMEOUT(refused->isFinished(), 5000);
+    QCOMPARE(refused->error(), QNetworkReply::ConnectionRefusedError);
+    QVERIFY(waitForLine("Fault 5: restart done"));
+    QCOMPARE(statusOf(account), 200);
+    portal.kill();
+    portal.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestDemoPortal)

@@ -27,6 +27,8 @@ constexpr std::array<const char*, 5> kLiveClips = {"harbour", "colour-bars", "fr
 constexpr std::array<const char*, 6> kOnDemandClips = {"harbour",   "two-languages", "fractal",
                                                        "test-card", "life",          "colour-bars"};
 constexpr const char* kCatchUpClip = "catch-up";
+// How long each clip plays: the build makes every one 2 minutes long.
+constexpr qint64 kClipSeconds = 120;
 
 LoopbackHttpReply json(int status, const QByteArray& body) {
     return LoopbackHttpReply::content(status, body, kJson);
@@ -112,6 +114,14 @@ const DemoAccount* findAccount(const QString& username, const QString& password)
     return nullptr;
 }
 
+QList<QByteArray> pathSegments(const LoopbackHttpRequest& request) {
+    // The app asks for the short guide as "//player_api.php": leading slashes are one.
+    QByteArray path = request.path;
+    while (path.startsWith('/'))
+        path.remove(0, 1);
+    return path.split('/');
+}
+
 void printLine(const QString& line) {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
@@ -146,7 +156,9 @@ DemoPortal::DemoPortal(Options options, QObject* parent) : QObject(parent), m_op
     m_server.setHandler([this](const LoopbackHttpRequest& request) {
         QElapsedTimer timer;
         timer.start();
-        const LoopbackHttpReply reply = answer(request);
+        LoopbackHttpReply reply = answer(request);
+        if (m_faults)
+            m_faults->shape(request, reply);
         QString line = QStringLiteral("%1  %2 %3  %4 %5  %6 ms")
                            .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")),
                                 QString::fromLatin1(request.method), maskedTarget(request.target))
@@ -164,7 +176,25 @@ bool DemoPortal::listen(quint16 port) {
     if (!m_server.listen(port))
         return false;
     m_catalogue = m_options.large ? DemoCatalogue::large(baseUrl()) : DemoCatalogue::small(baseUrl());
+    if (m_options.faults) {
+        m_faults = std::make_unique<PortalFaults>(*m_options.faults, m_server, &DemoPortal::isStream,
+                                                  &DemoPortal::isImage);
+        m_faults->start();
+    }
     return true;
+}
+
+bool DemoPortal::isStream(const LoopbackHttpRequest& request) {
+    const QList<QByteArray> segments = pathSegments(request);
+    const QByteArray& first = segments.first();
+    return ((first == "live" || first == "movie" || first == "series") && segments.size() == 4) ||
+           (first == "streaming" && segments.size() == 2 && segments[1] == "timeshift.php");
+}
+
+bool DemoPortal::isImage(const LoopbackHttpRequest& request) {
+    const QList<QByteArray> segments = pathSegments(request);
+    return (segments.first() == "img" && segments.size() >= 2) ||
+           (segments.first() == "t" && segments.size() >= 4 && segments[1] == "p");
 }
 
 QString DemoPortal::baseUrl() const {
@@ -205,11 +235,7 @@ LoopbackHttpReply DemoPortal::answer(const LoopbackHttpRequest& request) {
         reply.setHeader("Allow", "GET, HEAD");
         return reply;
     }
-    // The app asks for the short guide as "//player_api.php": leading slashes are one.
-    QByteArray path = request.path;
-    while (path.startsWith('/'))
-        path.remove(0, 1);
-    return route(request, path.split('/'));
+    return route(request, pathSegments(request));
 }
 
 LoopbackHttpReply DemoPortal::route(const LoopbackHttpRequest& request, const QList<QByteArray>& segments) {
@@ -386,6 +412,8 @@ LoopbackHttpReply DemoPortal::clip(const LoopbackHttpRequest& request, const QSt
         request, QDir(m_options.mediaDir).filePath(name + QLatin1Char('.') + container), type);
     if (reply.status == 404)
         return json(404, QJsonObject{{"error", "The clip was not made; build the project first"}});
+    if (m_options.faults)
+        reply.bytesPerSecond = QFileInfo(reply.filePath).size() * 3 / 2 / kClipSeconds;
     return reply;
 }
 

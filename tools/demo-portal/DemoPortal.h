@@ -3,11 +3,13 @@
 #include "Artwork.h"
 #include "DemoCatalogue.h"
 #include "LoopbackHttpServer.h"
+#include "PortalFaults.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 struct DemoAccount {
@@ -34,6 +36,9 @@ public:
         bool large = false;
         VersionAnswer versionAnswer = VersionAnswer::Current;
         QString mediaDir;
+        // Faults injected on a timer (see PortalFaults); streams then go out at about one and a half
+        // times their own rate, as from a busy portal, so that a cut lands mid-stream.
+        std::optional<PortalFaults::Options> faults;
     };
 
     // The metadata service's key: 32 lowercase hex digits, like a real one.
@@ -53,6 +58,10 @@ public:
     // Clips the streams need that are not in the media folder.
     QStringList missingMedia() const;
 
+    // A stream of a channel, movie, episode or catch-up programme; an image.
+    static bool isStream(const LoopbackHttpRequest& request);
+    static bool isImage(const LoopbackHttpRequest& request);
+
 private:
     LoopbackHttpReply answer(const LoopbackHttpRequest& request);
     LoopbackHttpReply route(const LoopbackHttpRequest& request, const QList<QByteArray>& segments);
@@ -71,4 +80,5 @@ private:
     std::optional<DemoCatalogue> m_catalogue;
     Artwork m_artwork;
     LoopbackHttpServer m_server;
+    std::unique_ptr<PortalFaults> m_faults;
 };

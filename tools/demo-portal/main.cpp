@@ -50,7 +50,13 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption mediaOption(QStringLiteral("media-dir"),
                                          QStringLiteral("Folder of the clips made at build time."),
                                          QStringLiteral("dir"), QStringLiteral(VANTORA_DEMO_MEDIA_DIR));
-    parser.addOptions({portOption, largeOption, versionOption, settingsOption, mediaOption});
+    const QCommandLineOption faultsOption(
+        QStringLiteral("faults"),
+        QStringLiteral("Inject a fault every MIN to MAX seconds, in turn: a stream cut mid-transfer, 500 "
+                       "and 404 on the reopen, a stalled stream, slow images, the portal down for 5 s. "
+                       "Streams then go out at 1.5 times their own rate, so that cuts land mid-stream."),
+        QStringLiteral("MIN-MAX"));
+    parser.addOptions({portOption, largeOption, versionOption, settingsOption, mediaOption, faultsOption});
     parser.process(app);
 
     bool portOk = false;
@@ -61,9 +67,17 @@ int main(int argc, char* argv[]) {
     if (!versionAnswer)
         fail(QStringLiteral("--version-answer is one of current, mismatch, offline, error, slow"));
 
+    std::optional<PortalFaults::Options> faults;
+    if (parser.isSet(faultsOption)) {
+        faults = PortalFaults::optionsFromText(parser.value(faultsOption));
+        if (!faults)
+            fail(QStringLiteral("--faults needs MIN-MAX, two whole numbers of seconds, e.g. 30-60"));
+    }
+
     DemoPortal portal({.large = parser.isSet(largeOption),
                        .versionAnswer = *versionAnswer,
-                       .mediaDir = parser.value(mediaOption)});
+                       .mediaDir = parser.value(mediaOption),
+                       .faults = faults});
     for (const QString& missing : portal.missingMedia())
         std::fprintf(stderr, "vantora-demo-portal: missing clip %s (streams that use it answer 404)\n",
                      qPrintable(missing));

@@ -1,5 +1,6 @@
 #include "LoopbackHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QQueue>
@@ -197,6 +198,9 @@ public:
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, &LoopbackHttpConnection::readRequests);
         connect(socket, &QTcpSocket::bytesWritten, this, &LoopbackHttpConnection::writeBody);
+        m_paceTimer.setSingleShot(true);
+        m_paceTimer.setInterval(100);
+        connect(&m_paceTimer, &QTimer::timeout, this, &LoopbackHttpConnection::writeBody);
         connect(socket, &QTcpSocket::disconnected, this, [this] {
             m_pending.clear();
             m_file.reset();
@@ -209,11 +213,20 @@ public:
 
     ~LoopbackHttpConnection() override { m_socket->disconnect(this); }
 
+    // Whether the response being written, or the next one, answers a request `which` picks.
+    bool answers(const std::function<bool(const LoopbackHttpRequest&)>& which) const {
+        if (m_sending)
+            return which(m_sendingFor);
+        return !m_pending.isEmpty() && which(m_pending.head().request);
+    }
+    void abort() { m_socket->abort(); }
+
 private:
     struct Pending {
         LoopbackHttpReply reply;
         bool headOnly = false;
         bool closeAfter = false;
+        LoopbackHttpRequest request;
     };
 
     bool connected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
@@ -267,7 +280,7 @@ private:
             const QByteArray connection = request.header("Connection");
             const bool keepAlive = requestLine[2] == "HTTP/1.0" ? listsToken(connection, "keep-alive")
                                                                 : !listsToken(connection, "close");
-            Pending pending{m_server->answer(request), request.method == "HEAD", !keepAlive};
+            Pending pending{m_server->answer(request), request.method == "HEAD", !keepAlive, request};
             m_closing = pending.closeAfter;
             m_pending.enqueue(std::move(pending));
         }
@@ -277,7 +290,7 @@ private:
     void reject(int status) {
         LoopbackHttpReply reply;
         reply.status = status;
-        m_pending.enqueue({reply, false, true});
+        m_pending.enqueue({reply, false, true, {}});
         m_closing = true;
         m_buffer.clear();
     }
@@ -341,8 +354,24 @@ private:
             m_closeAfter = true;
             m_closing = true;
         }
+        m_stallAfterBody = reply.stallBodyAfter >= 0 && m_remaining > reply.stallBodyAfter;
+        if (m_stallAfterBody) {
+            m_remaining = reply.stallBodyAfter;
+            m_closing = true;
+        }
+        m_bytesPerSecond = reply.bytesPerSecond;
+        m_bodySent = 0;
+        m_bodyClock.start();
+        m_sendingFor = std::move(pending.request);
         m_sending = true;
         writeBody();
+    }
+
+    // How much of the body may go out now: all of it, or what the pace allows so far.
+    qint64 paceAllowance() const {
+        if (m_bytesPerSecond <= 0)
+            return m_remaining;
+        return m_bytesPerSecond * (m_bodyClock.elapsed() + 1000) / 1000 - m_bodySent;
     }
 
     // Keeps about kMaxBufferedBytes in the socket's buffer until the body is out.
@@ -350,7 +379,12 @@ private:
         if (!m_sending)
             return;
         while (m_remaining > 0 && m_socket->bytesToWrite() < kMaxBufferedBytes) {
-            const qint64 size = qMin(m_remaining, kChunkBytes);
+            const qint64 size = qMin(qMin(m_remaining, kChunkBytes), paceAllowance());
+            if (size <= 0) {
+                if (!m_paceTimer.isActive())
+                    m_paceTimer.start();
+                return;
+            }
             if (m_file) {
                 const QByteArray chunk = m_file->read(size);
                 if (chunk.isEmpty()) { // the file shrank under us; the client sees a short body
@@ -359,14 +393,16 @@ private:
                 }
                 m_socket->write(chunk);
                 m_remaining -= chunk.size();
+                m_bodySent += chunk.size();
             } else {
                 m_socket->write(m_body.constData() + m_bodyOffset, size);
                 m_bodyOffset += size;
                 m_remaining -= size;
+                m_bodySent += size;
             }
         }
-        if (m_remaining > 0)
-            return;
+        if (m_remaining > 0 || m_stallAfterBody)
+            return; // more to write once the socket drains; or, stalled, nothing ever again
         m_sending = false;
         m_file.reset();
         m_body.clear();
@@ -390,6 +426,12 @@ private:
     std::unique_ptr<QFile> m_file;
     qint64 m_remaining = 0;
     bool m_closeAfter = false;
+    bool m_stallAfterBody = false;
+    qint64 m_bytesPerSecond = 0;
+    qint64 m_bodySent = 0;
+    QElapsedTimer m_bodyClock;
+    QTimer m_paceTimer; // wakes a paced body when its next bytes are due
+    LoopbackHttpRequest m_sendingFor;
 };
 
 LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
@@ -420,6 +462,25 @@ void LoopbackHttpServer::acceptPending() {
 
 bool LoopbackHttpServer::listen(quint16 port) {
     return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+void LoopbackHttpServer::close() {
+    m_server->close();
+    for (LoopbackHttpConnection* connection :
+         findChildren<LoopbackHttpConnection*>(Qt::FindDirectChildrenOnly))
+        connection->abort();
+}
+
+int LoopbackHttpServer::abortConnections(const std::function<bool(const LoopbackHttpRequest&)>& which) {
+    int aborted = 0;
+    for (LoopbackHttpConnection* connection :
+         findChildren<LoopbackHttpConnection*>(Qt::FindDirectChildrenOnly)) {
+        if (connection->answers(which)) {
+            connection->abort();
+            ++aborted;
+        }
+    }
+    return aborted;
 }
 
 bool LoopbackHttpServer::isListening() const {

@@ -42,6 +42,12 @@ struct LoopbackHttpReply {
     // When not negative, only this many bytes of the body go out before the connection closes, while
     // Content-Length still announces the whole body: a transfer cut off mid-body.
     qint64 cutBodyAfter = -1;
+    // When not negative, only this many bytes of the body go out and then nothing more, with the
+    // connection left open: a sender that stalled. The client must give up by itself.
+    qint64 stallBodyAfter = -1;
+    // When positive, the body goes out at about this many bytes a second (one second's worth at once),
+    // as a live stream does, instead of as fast as the client reads.
+    qint64 bytesPerSecond = 0;
 
     // A reply with that body, and a Content-Type header unless contentType is empty.
     static LoopbackHttpReply content(int status, QByteArray body, const QByteArray& contentType);
@@ -80,6 +86,12 @@ public:
 
     // Listens on 127.0.0.1; port 0 picks a free one.
     bool listen(quint16 port = 0);
+    // Stops listening and aborts every connection, as a server that goes down does; listen() again
+    // to come back (on the same port, to look like a restart).
+    void close();
+    // Aborts every connection that is answering, or about to answer, a request `which` picks: a cut
+    // transfer. Returns how many connections were aborted.
+    int abortConnections(const std::function<bool(const LoopbackHttpRequest&)>& which);
     bool isListening() const;
     quint16 port() const;
     QString errorString() const;
