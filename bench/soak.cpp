@@ -8,11 +8,12 @@
 //    again or with the error view, within kLongestStall (the retry rules take less), and while it
 //    lasts the app keeps asking for the stream: never kLongestSilence without a stream request;
 //  - each screen the run opens opens (a slow image or a portal that is down never blocks the way);
-//  - memory (RSS), open file descriptors and threads, sampled at home after a settle: at the end
-//    against the first sample after the first minute; RSS may grow by kMostGrowthKiB at most (not
-//    judged under AddressSanitizer, whose quarantine holds freed memory, nor with --no-memory-goal:
-//    the short form run with the tests ends before caches have filled), descriptors and threads not
-//    at all;
+//  - memory (RSS), open file descriptors and threads, sampled at home after a settle: RSS at the end
+//    against the first sample after the first minute, descriptors and threads by their floor (the
+//    least of the last third of the samples against the least of the first); RSS may grow by kMostGrowthKiB
+//    at most (not judged under AddressSanitizer, whose quarantine holds freed memory, nor with
+//    --no-memory-goal: the short form run with the tests ends before caches have filled), descriptors and
+//    threads not at all;
 //  - console lines holding the password, plain or percent-encoded: none. The account used has a
 //    password with characters that must be encoded.
 // Every fault the portal injected is listed with what the app was showing and how its picture fared.
@@ -42,6 +43,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
@@ -280,7 +282,8 @@ private:
         key(Qt::Key_Return);
         if (!await("ChannelListScreen", kind) || !tabTo(QStringLiteral("channelGrid")))
             return false;
-        for (int i = 0; i < round % 5; ++i) // another card each round: another clip
+        // Another card each round (another clip); catch-up from the first channel, which has an archive.
+        for (int i = 0; kind != QLatin1String("catch-up") && i < round % 5; ++i)
             key(Qt::Key_Right);
         key(Qt::Key_Return);
         if (!waitFor(
@@ -302,6 +305,10 @@ private:
         key(Qt::Key_Return);
         if (!await("CatchupTVScreen", kind))
             return false;
+        if (top()->property("hasError").toBool()) { // the portal was down: the guide says so
+            std::fprintf(stderr, "soak %s: the catch-up guide shows its error\n", qPrintable(seconds(now())));
+            return false;
+        }
         bool onPlayable = false;
         for (int i = 0; i < 80 && !onPlayable; ++i) {
             key(Qt::Key_Tab);
@@ -547,11 +554,27 @@ int main(int argc, char* argv[]) {
                         judgeMemory         ? ""
                         : kAddressSanitizer ? ", not judged under AddressSanitizer"
                                             : ", not judged (--no-memory-goal)");
-            std::printf("  descriptors  %6d -> %6d (goal: no growth), and sockets %d -> %d (goal: no growth "
-                        "beyond the "
-                        "%d connections kept open to the portal)\n",
-                        baseline->descriptors, last.descriptors, baseline->sockets, last.sockets, kKeptAlive);
-            std::printf("  threads      %6d -> %6d (goal: no growth)\n", baseline->threads, last.threads);
+            // Threads and descriptors come and go with what ran last (an audio client, a pool thread, a
+            // kept-alive connection): growth is their floor rising, the least of the last third of the
+            // samples against the least of the first third (from the first minute on).
+            const qsizetype count = soak.samples.end() - baseline;
+            const qsizetype third = std::max<qsizetype>(1, count / 3);
+            const auto floorOf = [](auto from, auto to, int Sample::*field) {
+                int least = INT_MAX;
+                for (auto s = from; s != to; ++s)
+                    least = std::min(least, (*s).*field);
+                return least;
+            };
+            const auto early = [&](int Sample::*field) { return floorOf(baseline, baseline + third, field); };
+            const auto late = [&](int Sample::*field) {
+                return floorOf(soak.samples.end() - third, soak.samples.end(), field);
+            };
+            std::printf(
+                "  descriptors  %6d -> %6d, sockets %d -> %d, threads %d -> %d (the least of the first "
+                "and of the last third of the samples; goal: no growth, sockets up to the %d "
+                "connections kept open to the portal)\n",
+                early(&Sample::descriptors), late(&Sample::descriptors), early(&Sample::sockets),
+                late(&Sample::sockets), early(&Sample::threads), late(&Sample::threads), kKeptAlive);
             std::printf(
                 "  every sample (s, RSS KiB, heap in use and held free KiB, descriptors, sockets, threads):");
             for (const Sample& s : soak.samples)
@@ -560,8 +583,9 @@ int main(int argc, char* argv[]) {
                             s.threads);
             std::printf("\n");
             resourcesOk = (!judgeMemory || growth <= kMostGrowthKiB) &&
-                          last.descriptors <= baseline->descriptors &&
-                          last.sockets <= baseline->sockets + kKeptAlive && last.threads <= baseline->threads;
+                          late(&Sample::descriptors) <= early(&Sample::descriptors) &&
+                          late(&Sample::sockets) <= early(&Sample::sockets) + kKeptAlive &&
+                          late(&Sample::threads) <= early(&Sample::threads);
         }
 
         int leaked = 0;
