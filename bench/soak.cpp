@@ -21,6 +21,7 @@
 // Needs a display and a session bus, as a desktop session has: run it under scripts/test-session.
 // Usage: scripts/test-session build/bench/bench_soak [--minutes 60] [--faults 30-60] [--no-memory-goal]
 
+#include "DemoPortalProcess.h"
 #include "app/Startup.h"
 #include "core/Logging.h"
 #include "playback/MpvPlayer.h"
@@ -473,35 +474,14 @@ int main(int argc, char* argv[]) {
         console << line;
     });
 
-    QProcess portal;
-    portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    portal.start(QStringLiteral(VANTORA_DEMO_PORTAL),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--print-settings"),
-                  QStringLiteral("--faults"), faultGaps});
-    QByteArray portalOut;
-    if (!waitFor(
-            [&] {
-                portalOut += portal.readAllStandardOutput();
-                return portalOut.contains("Demo portal listening on ") ||
-                       portal.state() == QProcess::NotRunning;
-            },
-            120000) ||
-        !portalOut.contains("Demo portal listening on ")) {
+    DemoPortalProcess portal;
+    if (!portal.start({QStringLiteral("--faults"), faultGaps})) {
         std::fprintf(stderr, "soak: the demo portal did not start\n");
         return 1;
     }
-    QByteArray ini;
-    for (const QByteArray& line : portalOut.split('\n'))
-        if (line == "[General]" || (line.contains('=') && !line.startsWith("Demo")))
-            ini += line + '\n';
-    ini += "protection_key_store=key-file\n";
-    const QString config = home.filePath(QStringLiteral("config/Vantora/Vantora Player"));
-    QDir().mkpath(config);
-    QFile settings(config + QStringLiteral("/vantora.ini"));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write(ini) != ini.size())
+    if (!portal.writeSettings(home.filePath(QStringLiteral("config")), "protection_key_store=key-file\n"))
         return 1;
-    settings.close();
-    PortalWatch watch(portal);
+    PortalWatch watch(portal.process());
 
     Startup::prepareApplication();
     int status = 0;
@@ -613,7 +593,5 @@ int main(int argc, char* argv[]) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     Logging::resetSink();
-    portal.kill();
-    portal.waitForFinished();
     return status;
 }

@@ -14,6 +14,7 @@
 //
 // Usage: scripts/test-session build/bench/bench_user_waits [--rounds N] [--keep-profile DIR]
 
+#include "DemoPortalProcess.h"
 #include "app/Startup.h"
 #include "core/Logging.h"
 #include "screens/account/AccountDetailsScreen.h"
@@ -442,40 +443,20 @@ int runDriver(int argc, char* argv[]) {
             keep = args[i + 1];
     }
 
-    QProcess portal;
-    portal.setProcessChannelMode(QProcess::SeparateChannels);
     // The portal stands in for a server elsewhere: at the lowest CPU priority it only takes the time the
     // app leaves (drawing the posters it serves would otherwise take the app's cores while it scrolls).
-    portal.setChildProcessModifier([] { (void)!nice(19); });
-    portal.start(QStringLiteral(VANTORA_DEMO_PORTAL),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--print-settings"),
-                  QStringLiteral("--large")});
-    QByteArray portalOut;
-    if (!runUntil(
-            [&] {
-                portalOut += portal.readAllStandardOutput();
-                return portalOut.contains("Demo portal listening on ") ||
-                       portal.state() == QProcess::NotRunning;
-            },
-            120000) ||
-        !portalOut.contains("Demo portal listening on ")) {
+    DemoPortalProcess portal;
+    if (!portal.start({QStringLiteral("--large")}, DemoPortalProcess::Priority::Lowest)) {
         std::fprintf(stderr, "bench: the demo portal did not start\n");
         return 1;
     }
-    QByteArray ini;
-    for (const QByteArray& line : portalOut.split('\n'))
-        if (line == "[General]" || (line.contains('=') && !line.startsWith("Demo")))
-            ini += line + '\n';
 
     std::map<std::string, std::vector<double>> results;
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir temp;
         const QString profile = keep.isEmpty() ? temp.path() : keep + QStringLiteral("/round%1").arg(round);
-        QDir().mkpath(profile + QStringLiteral("/config/Vantora/Vantora Player"));
-        QFile settings(profile + QStringLiteral("/config/Vantora/Vantora Player/vantora.ini"));
-        if (!settings.open(QIODevice::WriteOnly) || settings.write(ini) != ini.size())
+        if (!portal.writeSettings(profile + QStringLiteral("/config")))
             return 1;
-        settings.close();
         if (!runChild(QStringLiteral("signin"), profile, results))
             continue;
         const QString data = profile + QStringLiteral("/data");
@@ -484,8 +465,6 @@ int runDriver(int argc, char* argv[]) {
         runChild(QStringLiteral("cache"), profile, results);
         std::fprintf(stderr, "bench: round %d of %d done\n", round + 1, rounds);
     }
-    portal.kill();
-    portal.waitForFinished();
 
     std::printf("What the user waits for, large catalogue (50,000 live, 120,000 movies, 25,000 series); "
                 "median of %d rounds (min-max)\n",
