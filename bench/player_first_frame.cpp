@@ -33,8 +33,7 @@ constexpr int kHeight = 720;
 
 // Runs the event loop until `done` holds or `limitMs` passes; gives whether it held. Sleeps between
 // events (a 2 ms tick wakes it), so that it adds no CPU time of its own to the figures.
-template <typename Predicate>
-bool runUntil(Predicate done, int limitMs) {
+template <typename Predicate> bool runUntil(Predicate done, int limitMs) {
     QElapsedTimer timer;
     timer.start();
     QTimer tick;
@@ -171,18 +170,30 @@ CliRun measureCli(const QString& url, int playSeconds) {
                 // The line reads "[  0.191961] [cplayer] first video frame after restart shown".
                 const qsizetype lineStart = pending.lastIndexOf('\n', at) + 1;
                 const qsizetype close = pending.indexOf(']', lineStart);
-                run.fromCoreMs = pending.mid(lineStart + 1, close - lineStart - 1).trimmed().toDouble() * 1000;
+                run.fromCoreMs =
+                    pending.mid(lineStart + 1, close - lineStart - 1).trimmed().toDouble() * 1000;
             }
             return true;
         },
         20000);
     if (shown && run.fromLaunchMs >= 0 && playSeconds > 0) {
-        runUntil([&] { mpv.readAll(); return false; }, 1000);
+        runUntil(
+            [&] {
+                mpv.readAll();
+                return false;
+            },
+            1000);
         const double cpuBefore = childCpuSeconds(mpv.processId());
         QElapsedTimer wall;
         wall.start();
-        runUntil([&] { mpv.readAll(); return false; }, playSeconds * 1000);
-        run.cpuPercent = 100.0 * (childCpuSeconds(mpv.processId()) - cpuBefore) / (double(wall.nsecsElapsed()) / 1e9);
+        runUntil(
+            [&] {
+                mpv.readAll();
+                return false;
+            },
+            playSeconds * 1000);
+        run.cpuPercent =
+            100.0 * (childCpuSeconds(mpv.processId()) - cpuBefore) / (double(wall.nsecsElapsed()) / 1e9);
     }
     mpv.terminate();
     if (!mpv.waitForFinished(3000))
@@ -199,10 +210,13 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("runs"), QStringLiteral("Openings per player."), QStringLiteral("N"), QStringLiteral("5")});
-    parser.addOption({QStringLiteral("play-seconds"), QStringLiteral("Seconds of playback for the CPU figure."),
-                      QStringLiteral("S"), QStringLiteral("10")});
-    parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("Stream to open (default: a generated clip)."));
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Openings per player."), QStringLiteral("N"),
+                      QStringLiteral("5")});
+    parser.addOption({QStringLiteral("play-seconds"),
+                      QStringLiteral("Seconds of playback for the CPU figure."), QStringLiteral("S"),
+                      QStringLiteral("10")});
+    parser.addPositionalArgument(QStringLiteral("url"),
+                                 QStringLiteral("Stream to open (default: a generated clip)."));
     parser.process(app);
     const int runs = qMax(1, parser.value(QStringLiteral("runs")).toInt());
     const int playSeconds = qMax(0, parser.value(QStringLiteral("play-seconds")).toInt());
@@ -214,11 +228,16 @@ int main(int argc, char* argv[]) {
         const QString clip = dir.filePath(QStringLiteral("bench720.ts"));
         std::printf("Making a 30 s 1280x720 clip with ffmpeg...\n");
         std::fflush(stdout);
-        const int made = QProcess::execute(
-            QStringLiteral("ffmpeg"),
-            {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-f", "lavfi",
-             "-i", "sine=frequency=440:sample_rate=48000", "-t", "30", "-map", "0:v", "-map", "1:a", "-c:v", "libx264",
-             "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "60", "-c:a", "aac", "-b:a", "96k", clip});
+        const int made =
+            QProcess::execute(QStringLiteral("ffmpeg"),
+                              {"-nostdin", "-loglevel", "error",    "-y",
+                               "-f",       "lavfi",     "-i",       "testsrc2=size=1280x720:rate=30",
+                               "-f",       "lavfi",     "-i",       "sine=frequency=440:sample_rate=48000",
+                               "-t",       "30",        "-map",     "0:v",
+                               "-map",     "1:a",       "-c:v",     "libx264",
+                               "-preset",  "veryfast",  "-pix_fmt", "yuv420p",
+                               "-g",       "60",        "-c:a",     "aac",
+                               "-b:a",     "96k",       clip});
         if (made != 0) {
             std::fprintf(stderr, "ffmpeg could not make the clip; give a URL instead\n");
             return 1;
@@ -262,11 +281,13 @@ int main(int argc, char* argv[]) {
 
     std::printf("First frame on screen\n");
     std::printf("  app, open() to first frame (render context ready):   %s\n", qPrintable(appOpen.text()));
-    std::printf("  app, new player + render context + open:             %s\n", qPrintable(appCreation.text()));
+    std::printf("  app, new player + render context + open:             %s\n",
+                qPrintable(appCreation.text()));
     std::printf("  mpv CLI, process launch to first frame:              %s\n", qPrintable(cliLaunch.text()));
     std::printf("  mpv CLI, its core start to first frame (--msg-time): %s\n", qPrintable(cliCore.text()));
     std::printf("\nCPU while playing (%d s, %% of one core)\n", playSeconds);
-    std::printf("  app (whole process: engine + Qt Quick scene):        %.0f %%  (%.1f video frames/s, %.1f window frames/s)\n",
+    std::printf("  app (whole process: engine + Qt Quick scene):        %.0f %%  (%.1f video frames/s, %.1f "
+                "window frames/s)\n",
                 appCpu, appVideoFps, appSceneFps);
     std::printf("  mpv CLI:                                             %.0f %%\n", cliCpu);
     return 0;

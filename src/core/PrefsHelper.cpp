@@ -58,9 +58,10 @@ QString insertText(sqlite3* connection, const QByteArray& key, const QByteArray&
     const Statement statement(raw, sqlite3_finalize);
     const bool bound =
         sqlite3_bind_text(raw, 1, key.constData(), int(key.size()), SQLITE_STATIC) == SQLITE_OK &&
-        (inPieces ? sqlite3_bind_int64(raw, 2, text.size())
-                  : sqlite3_bind_text64(raw, 2, text.isEmpty() ? "" : text.constData(),
-                                        sqlite3_uint64(text.size()), SQLITE_STATIC, SQLITE_UTF8)) == SQLITE_OK;
+        (inPieces
+             ? sqlite3_bind_int64(raw, 2, text.size())
+             : sqlite3_bind_text64(raw, 2, text.isEmpty() ? "" : text.constData(),
+                                   sqlite3_uint64(text.size()), SQLITE_STATIC, SQLITE_UTF8)) == SQLITE_OK;
     if (!bound || sqlite3_step(raw) != SQLITE_DONE)
         return error();
     if (!inPieces)
@@ -263,8 +264,8 @@ void PrefsStore::openOnThread() {
     // WAL with full sync: a commit is durable, and a killed process leaves the last committed state.
     // Secure delete: a value replaced by its protected form leaves no clear copy in freed pages.
     for (const QString& statement :
-         {pageSizeStatement(), QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
-          QStringLiteral("PRAGMA secure_delete=ON"),
+         {pageSizeStatement(), QStringLiteral("PRAGMA journal_mode=WAL"),
+          QStringLiteral("PRAGMA synchronous=FULL"), QStringLiteral("PRAGMA secure_delete=ON"),
           QStringLiteral("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)")}) {
         if (!query.exec(statement))
             throw fail(describe(query.lastError()));
@@ -334,8 +335,8 @@ void PrefsStore::readPieces(const QString& key, const PiecewiseReader& read) con
     {
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v2(connection,
-                               "SELECT rowid, typeof(value) IN ('text', 'blob') FROM prefs WHERE key = ?1", -1,
-                               &raw, nullptr) != SQLITE_OK)
+                               "SELECT rowid, typeof(value) IN ('text', 'blob') FROM prefs WHERE key = ?1",
+                               -1, &raw, nullptr) != SQLITE_OK)
             throw error();
         const Statement statement(raw, sqlite3_finalize);
         const QByteArray keyUtf8 = key.toUtf8();

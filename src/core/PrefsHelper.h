@@ -91,7 +91,7 @@ private:
     std::unique_ptr<QObject> m_resumer;
     bool m_closed = false;
     mutable QAtomicInteger<quint64> m_jobsQueued = 0; // every job ever queued, to tell when closing is quiet
-    mutable QMutex m_mutex; // guards m_values, written on the store's thread
+    mutable QMutex m_mutex;                           // guards m_values, written on the store's thread
     QHash<QString, Value> m_values;
 };
 

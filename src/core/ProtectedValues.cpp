@@ -90,7 +90,8 @@ KeyFileContents readKeyFile(const QString& path) {
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        return {KeyFileContents::State::Unreadable, {},
+        return {KeyFileContents::State::Unreadable,
+                {},
                 QStringLiteral("the key file %1 cannot be read: %2").arg(path, file.errorString())};
     const auto decoded =
         QByteArray::fromBase64Encoding(file.readAll().trimmed(), QByteArray::AbortOnBase64DecodingErrors);

@@ -133,7 +133,7 @@ QCoro::Task<bool> StoredCredentials::isComplete() {
 }
 
 QCoro::Task<std::optional<QString>> StoredCredentials::save(QString userName, QString password,
-                                                           QString playlistUrl) {
+                                                            QString playlistUrl) {
     PrefsStore& store = PrefsHelper::instance();
     Logging::registerSecret(password);
     sessionOnly().reset();

@@ -1,8 +1,8 @@
 #include "KeepScreenAwake.h"
 
+#include <QtDebug>
 #include <QtGlobal>
 #include <optional>
-#include <QtDebug>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -20,7 +20,9 @@ QString& serviceName() {
 }
 } // namespace
 
-void KeepScreenAwake::setServiceName(const QString& name) { serviceName() = name; }
+void KeepScreenAwake::setServiceName(const QString& name) {
+    serviceName() = name;
+}
 
 #ifdef Q_OS_WIN
 
@@ -32,7 +34,9 @@ int g_holders = 0;
 
 KeepScreenAwake::KeepScreenAwake() = default;
 
-KeepScreenAwake::~KeepScreenAwake() { setEnabled(false); }
+KeepScreenAwake::~KeepScreenAwake() {
+    setEnabled(false);
+}
 
 void KeepScreenAwake::setEnabled(bool enabled) {
     if (enabled == m_enabled)
@@ -48,8 +52,8 @@ void KeepScreenAwake::setEnabled(bool enabled) {
 #else
 
 struct KeepScreenAwake::State {
-    bool wanted = false;      // what the owner asked for last
-    bool calling = false;     // an Inhibit call is under way
+    bool wanted = false;  // what the owner asked for last
+    bool calling = false; // an Inhibit call is under way
     std::optional<uint> cookie;
     QString service;
 
@@ -85,8 +89,8 @@ struct KeepScreenAwake::State {
             state->calling = false;
             const QDBusPendingReply<uint> reply = *watcher;
             if (reply.isError()) {
-                qInfo().noquote() << QStringLiteral("Keep screen awake is not available: %1")
-                                         .arg(reply.error().message());
+                qInfo().noquote()
+                    << QStringLiteral("Keep screen awake is not available: %1").arg(reply.error().message());
                 return;
             }
             state->cookie = reply.value();
@@ -98,7 +102,9 @@ struct KeepScreenAwake::State {
 
 KeepScreenAwake::KeepScreenAwake() : m_state(std::make_shared<State>()) {}
 
-KeepScreenAwake::~KeepScreenAwake() { setEnabled(false); }
+KeepScreenAwake::~KeepScreenAwake() {
+    setEnabled(false);
+}
 
 void KeepScreenAwake::setEnabled(bool enabled) {
     if (enabled == m_enabled)

@@ -2,13 +2,13 @@
 
 #include "core/AppError.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <QCoroTask>
 #include <atomic>
 #include <coroutine>
 #include <exception>
@@ -169,7 +169,7 @@ private:
 
     int64_t m_currentEntryId = -1;
     int64_t m_latestEntryId = -1;
-    int64_t m_startSetForEntry = -1;                        // the load the start property was set for
+    int64_t m_startSetForEntry = -1; // the load the start property was set for
     struct FailedLoad {
         int64_t entryId;
         QString error;

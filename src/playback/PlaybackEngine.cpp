@@ -31,16 +31,16 @@ public:
         m_handle = Mpv::api().create();
         if (!m_handle)
             throw AppError(QStringLiteral("libmpv could not create a player"));
-        for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"vo", "null"},
-                 {"ao", "null"},
-                 {"idle", "yes"},
-                 {"terminal", "no"},
-                 {"ytdl", "no"},
-                 {"load-scripts", "no"},
-                 {"load-stats-overlay", "no"},
-                 {"load-osd-console", "no"},
-                 {"load-auto-profiles", "no"}})
+        for (const auto& [name, value] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"vo", "null"},
+                                                                        {"ao", "null"},
+                                                                        {"idle", "yes"},
+                                                                        {"terminal", "no"},
+                                                                        {"ytdl", "no"},
+                                                                        {"load-scripts", "no"},
+                                                                        {"load-stats-overlay", "no"},
+                                                                        {"load-osd-console", "no"},
+                                                                        {"load-auto-profiles", "no"}})
             Mpv::api().set_option_string(m_handle, name, value);
         Mpv::api().request_log_messages(m_handle, "info");
         if (const int error = Mpv::api().initialize(m_handle); error < 0) {
@@ -62,7 +62,8 @@ private:
     static void onWakeup(void* context) {
         auto* self = static_cast<LogAnchor*>(context);
         if (!self->m_queued.exchange(true))
-            QMetaObject::invokeMethod(self, [self] { self->drain(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self, [self] { self->drain(); }, Qt::QueuedConnection);
     }
     void drain() {
         m_queued = false;
@@ -113,9 +114,13 @@ void initialize() {
     g_initialized = true;
 }
 
-bool isInitialized() { return g_initialized; }
+bool isInitialized() {
+    return g_initialized;
+}
 
-int certificateRefusals() { return g_certificateRefusals; }
+int certificateRefusals() {
+    return g_certificateRefusals;
+}
 
 QString versionText() {
     const unsigned long version = Mpv::api().client_api_version();

@@ -14,8 +14,7 @@ struct VideoView::Link {
     VideoView* item = nullptr;
 
     // From any thread: asks the item, if it still exists, to run `method` on the UI thread.
-    template <typename Method>
-    void post(Method method) {
+    template <typename Method> void post(Method method) {
         QMutexLocker guard(&mutex);
         if (item)
             QMetaObject::invokeMethod(item, method, Qt::QueuedConnection);
@@ -29,7 +28,9 @@ void* procAddress(void*, const char* name) {
     return context ? reinterpret_cast<void*>(context->getProcAddress(QByteArray(name))) : nullptr;
 }
 
-void onRenderUpdate(void* context) { static_cast<VideoView::Link*>(context)->post(&QQuickItem::update); }
+void onRenderUpdate(void* context) {
+    static_cast<VideoView::Link*>(context)->post(&QQuickItem::update);
+}
 
 class MpvRenderer final : public QQuickFramebufferObject::Renderer {
 public:
@@ -133,7 +134,9 @@ void VideoView::setPlayer(MpvPlayer* player) {
     update();
 }
 
-QQuickFramebufferObject::Renderer* VideoView::createRenderer() const { return new MpvRenderer(m_link); }
+QQuickFramebufferObject::Renderer* VideoView::createRenderer() const {
+    return new MpvRenderer(m_link);
+}
 
 void VideoView::noteFrameRendered() {
     ++m_framesRendered;
@@ -146,10 +149,11 @@ void VideoView::itemChange(ItemChange change, const ItemChangeData& value) {
         return;
     disconnect(m_visibilityConnection);
     if (QQuickWindow* window = value.window) {
-        m_visibilityConnection = connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility v) {
-            if (v == QWindow::Minimized || v == QWindow::Hidden)
-                pauseWhenHidden();
-        });
+        m_visibilityConnection =
+            connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility v) {
+                if (v == QWindow::Minimized || v == QWindow::Hidden)
+                    pauseWhenHidden();
+            });
     }
 }
 

@@ -20,10 +20,10 @@ struct WatchProgress {
     std::chrono::milliseconds duration{0};
     QDateTime lastWatched;
     QString title;
-    std::optional<QString> seasonNumber;  // as found in an episode's name, e.g. "02"
+    std::optional<QString> seasonNumber; // as found in an episode's name, e.g. "02"
     std::optional<QString> episodeNumber;
     std::optional<QString> imageUrl;
-    std::optional<QString> extension;     // needed to rebuild the stream URL
+    std::optional<QString> extension; // needed to rebuild the stream URL
 
     // Fraction watched (0.5 is half), not capped at 1; 0 when the duration is 0.
     double progressPercentage() const;

@@ -15,12 +15,16 @@ namespace {
 
 const QString kKey = QStringLiteral("watch_progress");
 
-void line(const QString& text) { qInfo().noquote() << text; }
+void line(const QString& text) {
+    qInfo().noquote() << text;
+}
 
 class PrefsStorage final : public WatchProgressManager::Storage {
 public:
     std::optional<QString> read() override { return PrefsHelper::instance().getString(kKey); }
-    QCoro::Task<> write(QString json) override { co_await PrefsHelper::instance().setString(kKey, std::move(json)); }
+    QCoro::Task<> write(QString json) override {
+        co_await PrefsHelper::instance().setString(kKey, std::move(json));
+    }
 };
 
 // The stored object, member by member in stored order, each value kept as its JSON text, so that
@@ -72,7 +76,8 @@ std::vector<std::pair<QString, simdjson::dom::element>> membersOf(const simdjson
     std::vector<std::pair<QString, simdjson::dom::element>> members;
     for (const simdjson::dom::key_value_pair field : object) {
         QString id = QString::fromUtf8(field.key.data(), qsizetype(field.key.size()));
-        auto existing = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == id; });
+        auto existing =
+            std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == id; });
         if (existing != members.end())
             existing->second = field.value;
         else
@@ -116,7 +121,9 @@ WatchProgressManager::Turn::~Turn() {
         m_owner->endTurn();
 }
 
-WatchProgressManager::TurnAwaiter WatchProgressManager::nextTurn() { return TurnAwaiter{this}; }
+WatchProgressManager::TurnAwaiter WatchProgressManager::nextTurn() {
+    return TurnAwaiter{this};
+}
 
 void WatchProgressManager::endTurn() {
     if (m_waiting.empty()) {
@@ -155,7 +162,8 @@ QCoro::Task<> WatchProgressManager::saveProgress(SaveRequest request) {
             try {
                 map = readMap(*stored);
             } catch (...) {
-                line(QStringLiteral("Error parsing existing progress data: ") + failureText(std::current_exception()));
+                line(QStringLiteral("Error parsing existing progress data: ") +
+                     failureText(std::current_exception()));
                 map = {};
             }
         }
@@ -172,7 +180,8 @@ QCoro::Task<> WatchProgressManager::saveProgress(SaveRequest request) {
         record.imageUrl = request.imageUrl;
         record.extension = request.extension;
         const QByteArray json = record.toJson();
-        ProgressMap::Member member{record.contentId, json.toStdString(), record.lastWatched.toMSecsSinceEpoch()};
+        ProgressMap::Member member{record.contentId, json.toStdString(),
+                                   record.lastWatched.toMSecsSinceEpoch()};
         auto existing = map.find(record.contentId);
         if (existing != map.members.end())
             *existing = std::move(member);

@@ -2,7 +2,6 @@
 
 #include "core/AppError.h"
 
-
 #include <cstring>
 #include <simdjson.h>
 

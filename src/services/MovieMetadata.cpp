@@ -1,7 +1,7 @@
 #include "MovieMetadata.h"
 
-#include "core/AppSettings.h"
 #include "core/AppError.h"
+#include "core/AppSettings.h"
 
 #include <QStringList>
 

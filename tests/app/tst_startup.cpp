@@ -73,9 +73,8 @@ private slots:
         // The rest of the interface loads in the background beside the window; then the sign-in form is
         // built over several frames.
         QQuickItem* signIn = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((signIn = root->findChild<QQuickItem*>("startStreamingButton")) &&
-                                     signIn->isVisible(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (signIn = root->findChild<QQuickItem*>("startStreamingButton")) && signIn->isVisible(), 10000);
         QTest::qWait(1500); // the form's entrance animation, for the picture
         const QImage shown = root->grabWindow();
         QVERIFY(!shown.isNull());

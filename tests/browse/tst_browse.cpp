@@ -68,9 +68,7 @@ private slots:
         };
         Openers::table().seriesPage = [this](const Channel& item) { m_opened << "series:" + item.name; };
     }
-    void cleanup() {
-        m_profile.reset();
-    }
+    void cleanup() { m_profile.reset(); }
 
     void categoriesAreNamedAndMerged() {
         LogCapture console;

@@ -217,7 +217,8 @@ private slots:
         const QThread* decodedOn = nullptr;
         QString inBackground;
         CatalogueRef catalogue;
-        PrefsStore::PiecewiseReader decode = [&](std::optional<size_t> size, const PrefsStore::PieceSource& source) {
+        PrefsStore::PiecewiseReader decode = [&](std::optional<size_t> size,
+                                                 const PrefsStore::PieceSource& source) {
             decodedOn = QThread::currentThread();
             catalogue = decoder.decode(CatalogueKind(kind), *size, source);
         };
@@ -300,7 +301,8 @@ private slots:
         };
         QString inPieces;
         try {
-            const CatalogueRef movies = CatalogueDecoder().decode(CatalogueKind::Movie, size_t(body.size()), read);
+            const CatalogueRef movies =
+                CatalogueDecoder().decode(CatalogueKind::Movie, size_t(body.size()), read);
             QCOMPARE(movies->size(), kCount);
             QCOMPARE(movies->name(kCount - 1), QString::number(kCount - 1) + movies->name(0).mid(1));
             // (Braces in names may put a guessed cut inside a string; such a list is read whole.)

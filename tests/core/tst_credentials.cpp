@@ -9,15 +9,15 @@
 #include "support/SavedSignIn.h"
 #include <QDir>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
-#include <qt6keychain/keychain.h>
 #include <cstdio>
+#include <qt6keychain/keychain.h>
 #include <sodium.h>
 
 namespace {
@@ -362,7 +362,8 @@ private slots:
         QVERIFY(console.contains("Sealed the values of the key file under the credential store's key"));
         QCOMPARE(credentialStoreEntry(account), std::optional<QByteArray>(older));
         expectKeySource(); // the key file is gone
-        QCOMPARE(ProtectedValues(older).open(*store().getString("playlist_password")), QString("File-Pass-5"));
+        QCOMPARE(ProtectedValues(older).open(*store().getString("playlist_password")),
+                 QString("File-Pass-5"));
         StoredCredentials::resetForTests();
         QCOMPARE(awaitTask(StoredCredentials::read()).password, QString("File-Pass-5"));
         QVERIFY(!console.joined().contains("File-Pass-5"));
@@ -432,7 +433,8 @@ private slots:
         const std::optional<QByteArray> storeKey = credentialStoreEntry(account);
         QVERIFY(storeKey);
 
-        ProtectedValues slow = awaitTask(ProtectedValues::forStore(storeFile(), std::chrono::milliseconds(1)));
+        ProtectedValues slow =
+            awaitTask(ProtectedValues::forStore(storeFile(), std::chrono::milliseconds(1)));
         QVERIFY(!slow.canSeal());
         QVERIFY(!slow.open(*store().getString("playlist_password")));
         QVERIFY(!QFile::exists(ProtectedValues::keyFilePath(storeFile())));
@@ -467,7 +469,8 @@ private slots:
         LogCapture console;
         QVERIFY(!awaitTask(StoredCredentials::read()).password);
         const QString url = "https://portal.test/get.php?password=Now-Pass-2";
-        const std::optional<QString> notSaved = awaitTask(StoredCredentials::save("other", "Now-Pass-2", url));
+        const std::optional<QString> notSaved =
+            awaitTask(StoredCredentials::save("other", "Now-Pass-2", url));
         QVERIFY(notSaved);
         QVERIFY2(notSaved->startsWith("the key file " + keyFile + " cannot be read"), qPrintable(*notSaved));
         QVERIFY(console.contains("The sign-in cannot be saved: the key file " + keyFile + " cannot be read"));

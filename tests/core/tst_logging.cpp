@@ -84,7 +84,8 @@ private slots:
             << QString("a") + QChar(0x9b) + "31m" + QChar(0x85) + QChar(0x7f) << "a" + r + "31m" + r + r;
         QTest::newRow("nul") << QString("a") + QChar(0) + "b"
                              << "a" + r + "b";
-        QTest::newRow("line breaks") << QString("Response Body: x\nWarning: forged\r\nok") + QChar(0x2028) + "y"
+        QTest::newRow("line breaks") << QString("Response Body: x\nWarning: forged\r\nok") + QChar(0x2028) +
+                                            "y"
                                      << "Response Body: x" + r + "Warning: forged" + r + r + "ok" + r + "y";
         QTest::newRow("tab stays") << "a\tb"
                                    << "a\tb";

@@ -305,7 +305,8 @@ private slots:
             large += QByteArray::number(i) + "é,";
         QThread* readOn = nullptr;
         std::optional<QByteArray> seen;
-        PrefsStore::PiecewiseReader read = [&](std::optional<size_t> size, const PrefsStore::PieceSource& source) {
+        PrefsStore::PiecewiseReader read = [&](std::optional<size_t> size,
+                                               const PrefsStore::PieceSource& source) {
             readOn = QThread::currentThread();
             seen.reset();
             if (!size)
@@ -335,7 +336,8 @@ private slots:
         QCOMPARE(seen, std::nullopt);
 
         awaitTask(store->setUtf8("catalogue", large));
-        PrefsStore::PiecewiseReader pastTheEnd = [](std::optional<size_t> size, const PrefsStore::PieceSource& source) {
+        PrefsStore::PiecewiseReader pastTheEnd = [](std::optional<size_t> size,
+                                                    const PrefsStore::PieceSource& source) {
             char byte = 0;
             source(*size, &byte, 1);
         };

@@ -65,7 +65,8 @@ private slots:
         QVERIFY(console.lines().isEmpty());
         registry().pauseCurrentPlayer();
         QCOMPARE(paused, 1);
-        QCOMPARE(console.lines(), QStringList{"⏸️ Video Manager: Pausing current player \"catchup_player\""});
+        QCOMPARE(console.lines(),
+                 QStringList{"⏸️ Video Manager: Pausing current player \"catchup_player\""});
         // Pausing keeps the registration.
         QCOMPARE(registry().currentPlayerId(), std::optional<QString>("catchup_player"));
     }

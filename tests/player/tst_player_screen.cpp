@@ -3,8 +3,8 @@
 #include "core/GlobalVideoManager.h"
 #include "core/PrefsHelper.h"
 #include "core/StoredCredentials.h"
-#include "progress/WatchProgressManager.h"
 #include "playback/KeepScreenAwake.h"
+#include "progress/WatchProgressManager.h"
 #include "screens/player/VideoPlayerScreen.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
@@ -34,10 +34,18 @@ Channel item(const QString& type, qint64 id, const QString& name, const QString&
     c.streamIcon = QStringLiteral("http://images.example/%1.jpg").arg(id);
     return c;
 }
-Channel movie() { return item("movie", 10, "Dune", "mkv"); }
-Channel live() { return item("live", 1, "News 24", "ts"); }
-Channel episode() { return item("series", 77, "Dark S02E07", "mkv"); }
-Channel episodeWithSubtitles() { return item("series", 78, "Dark S01E01", "mkv"); }
+Channel movie() {
+    return item("movie", 10, "Dune", "mkv");
+}
+Channel live() {
+    return item("live", 1, "News 24", "ts");
+}
+Channel episode() {
+    return item("series", 77, "Dark S02E07", "mkv");
+}
+Channel episodeWithSubtitles() {
+    return item("series", 78, "Dark S01E01", "mkv");
+}
 } // namespace
 
 // Stands in for the desktop's screen saver on the test session bus.
@@ -65,7 +73,8 @@ class PlayerScreenTest : public QObject {
     QByteArray m_liveBytes;
     QList<qint64> m_sleeps;
 
-    VideoPlayerScreen* open(const Channel& channel, std::optional<std::chrono::milliseconds> start, bool flag) {
+    VideoPlayerScreen* open(const Channel& channel, std::optional<std::chrono::milliseconds> start,
+                            bool flag) {
         auto* screen = new VideoPlayerScreen(channel, start, flag);
         Navigator::instance().push(screen);
         return screen;
@@ -218,10 +227,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(screen->hasSeekedToStart(), 8000);
         QTRY_VERIFY_WITH_TIMEOUT(screen->player()->position() >= 41.0, 8000);
         // Played from the beginning up to the first report of a second or more, then jumped.
-        const qsizetype jump = std::find_if(positions.cbegin(), positions.cend(), [](double p) { return p >= 40; }) -
-                               positions.cbegin();
+        const qsizetype jump =
+            std::find_if(positions.cbegin(), positions.cend(), [](double p) { return p >= 40; }) -
+            positions.cbegin();
         QVERIFY(jump > 0);
-        QVERIFY2(positions[jump - 1] >= 1.0 && positions[jump - 1] < 2.0, qPrintable(QString::number(positions[jump - 1])));
+        QVERIFY2(positions[jump - 1] >= 1.0 && positions[jump - 1] < 2.0,
+                 qPrintable(QString::number(positions[jump - 1])));
         // Playback is started again 500 ms after the seek.
         QCOMPARE(m_sleeps, QList<qint64>{500});
         screen->player()->pause();
@@ -292,8 +303,11 @@ private slots:
     }
 
     void endOfAMovieRemovesItsProgressAndStartsOver() {
-        awaitTask(WatchProgressManager::instance().saveProgress(
-            {.contentId = "movie_10", .contentType = "movie", .position = 60s, .duration = 120s, .title = "Dune"}));
+        awaitTask(WatchProgressManager::instance().saveProgress({.contentId = "movie_10",
+                                                                 .contentType = "movie",
+                                                                 .position = 60s,
+                                                                 .duration = 120s,
+                                                                 .title = "Dune"}));
         QVERIFY(stored("movie_10"));
         LogCapture console;
         VideoPlayerScreen* screen = open(movie(), std::nullopt, true);
@@ -301,7 +315,8 @@ private slots:
         screen->player()->seek(118.5);
         QTRY_VERIFY_WITH_TIMEOUT(console.contains("Playback completed. Restarting..."), 10000);
         const auto left = stored("movie_10");
-        QVERIFY2(!left, left ? qPrintable(QStringLiteral("a record at %1 ms").arg(left->position.count())) : "");
+        QVERIFY2(!left,
+                 left ? qPrintable(QStringLiteral("a record at %1 ms").arg(left->position.count())) : "");
         QTRY_VERIFY_WITH_TIMEOUT(screen->player()->playing() && screen->player()->position() < 5, 10000);
         QCOMPARE(screen->retryCount(), 0);
     }
@@ -324,7 +339,8 @@ private slots:
                 QVERIFY(screen->isLoading());
                 waits << nextWait();
             }
-            QTRY_COMPARE_WITH_TIMEOUT(console.count("Playback completed. Restarting..."), restarts + 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(console.count("Playback completed. Restarting..."), restarts + 1,
+                                      10000);
             QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
             QCOMPARE(m_sleeps.size(), sleeps + (end > 3 ? 1 : 0));
         }
@@ -332,7 +348,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(screen->isStreamOffline(), 10000);
         QCOMPARE(screen->errorMessage(), QString("Stream offline. Please try again later."));
         QVERIFY(!screen->isLoading());
-        QVERIFY(console.contains("The stream ended right after opening 10 times in a row. Stream marked offline."));
+        QVERIFY(console.contains(
+            "The stream ended right after opening 10 times in a row. Stream marked offline."));
     }
 
     // ---- Reconnection ----
@@ -507,7 +524,8 @@ private slots:
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             QSKIP("no session bus");
-        const QString service = QStringLiteral("org.vantora.TestScreenSaver%1").arg(QCoreApplication::applicationPid());
+        const QString service =
+            QStringLiteral("org.vantora.TestScreenSaver%1").arg(QCoreApplication::applicationPid());
         FakeScreenSaver saver;
         QVERIFY(bus.registerService(service));
         QVERIFY(bus.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
@@ -671,19 +689,45 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("season");
         QTest::addColumn<QString>("episode");
-        QTest::newRow("S02E07") << "Show S02E07" << "02" << "07";
-        QTest::newRow("spelled out") << "Season 3 Episode 12" << "3" << "12";
-        QTest::newRow("spelled, no spaces") << "season3 - episode12" << "3" << "12";
-        QTest::newRow("separate letters") << "show s 4 e 9" << "4" << "9";
-        QTest::newRow("pilot") << "Pilot" << "" << "";
-        QTest::newRow("compact wins over spelled") << "Season 9 Episode 9 s01e02" << "01" << "02";
-        QTest::newRow("first compact match") << "S01E02 and S03E04" << "01" << "02";
-        QTest::newRow("letter piece keeps its text") << "x s 4b e 09" << "4b" << "09";
-        QTest::newRow("later finds overwrite") << "s 1 s 2 e 3" << "2" << "3";
-        QTest::newRow("letter without digits after it") << "s one e 5" << "" << "5";
-        QTest::newRow("letter as the last piece") << "show e" << "" << "";
-        QTest::newRow("two spaces split into an empty piece") << "s  4" << "" << "";
-        QTest::newRow("no line end inside the spelled form") << "Season 1\nEpisode 2" << "" << "";
+        QTest::newRow("S02E07") << "Show S02E07"
+                                << "02"
+                                << "07";
+        QTest::newRow("spelled out") << "Season 3 Episode 12"
+                                     << "3"
+                                     << "12";
+        QTest::newRow("spelled, no spaces") << "season3 - episode12"
+                                            << "3"
+                                            << "12";
+        QTest::newRow("separate letters") << "show s 4 e 9"
+                                          << "4"
+                                          << "9";
+        QTest::newRow("pilot") << "Pilot"
+                               << ""
+                               << "";
+        QTest::newRow("compact wins over spelled") << "Season 9 Episode 9 s01e02"
+                                                   << "01"
+                                                   << "02";
+        QTest::newRow("first compact match") << "S01E02 and S03E04"
+                                             << "01"
+                                             << "02";
+        QTest::newRow("letter piece keeps its text") << "x s 4b e 09"
+                                                     << "4b"
+                                                     << "09";
+        QTest::newRow("later finds overwrite") << "s 1 s 2 e 3"
+                                               << "2"
+                                               << "3";
+        QTest::newRow("letter without digits after it") << "s one e 5"
+                                                        << ""
+                                                        << "5";
+        QTest::newRow("letter as the last piece") << "show e"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("two spaces split into an empty piece") << "s  4"
+                                                              << ""
+                                                              << "";
+        QTest::newRow("no line end inside the spelled form") << "Season 1\nEpisode 2"
+                                                             << ""
+                                                             << "";
     }
     void seasonAndEpisodeFromTheName() {
         QFETCH(QString, name);
@@ -731,17 +775,17 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
         const QList<std::pair<QString, QString>> table = {
-            {"English", "eng"},     {"Greek", "gre ell"},   {"Spanish", "spa"},      {"French", "fre fra"},
-            {"German", "ger deu"},  {"Italian", "ita"},     {"Portuguese", "por"},   {"Russian", "rus"},
-            {"Arabic", "ara"},      {"Chinese", "chi zho"}, {"Japanese", "jpn"},     {"Korean", "kor"},
-            {"Turkish", "tur"},     {"Dutch", "dut nld"},   {"Swedish", "swe"},      {"Norwegian", "nor"},
-            {"Danish", "dan"},      {"Finnish", "fin"},     {"Polish", "pol"},       {"Czech", "cze ces"},
-            {"Hungarian", "hun"},   {"Romanian", "rom ron"}, {"Bulgarian", "bul"},   {"Croatian", "hrv"},
-            {"Serbian", "srp"},     {"Slovak", "slk"},      {"Slovenian", "slv"},    {"Ukrainian", "ukr"},
-            {"Hebrew", "heb"},      {"Thai", "tha"},        {"Vietnamese", "vie"},   {"Indonesian", "ind"},
-            {"Malay", "may msa"},   {"Persian", "per fas"}, {"Hindi", "hin"},        {"Bengali", "ben"},
-            {"Tamil", "tam"},       {"Telugu", "tel"},      {"Albanian", "alb sqi"}, {"Catalan", "cat"},
-            {"Latin", "lat"},       {"Undefined", "und"},
+            {"English", "eng"},    {"Greek", "gre ell"},    {"Spanish", "spa"},      {"French", "fre fra"},
+            {"German", "ger deu"}, {"Italian", "ita"},      {"Portuguese", "por"},   {"Russian", "rus"},
+            {"Arabic", "ara"},     {"Chinese", "chi zho"},  {"Japanese", "jpn"},     {"Korean", "kor"},
+            {"Turkish", "tur"},    {"Dutch", "dut nld"},    {"Swedish", "swe"},      {"Norwegian", "nor"},
+            {"Danish", "dan"},     {"Finnish", "fin"},      {"Polish", "pol"},       {"Czech", "cze ces"},
+            {"Hungarian", "hun"},  {"Romanian", "rom ron"}, {"Bulgarian", "bul"},    {"Croatian", "hrv"},
+            {"Serbian", "srp"},    {"Slovak", "slk"},       {"Slovenian", "slv"},    {"Ukrainian", "ukr"},
+            {"Hebrew", "heb"},     {"Thai", "tha"},         {"Vietnamese", "vie"},   {"Indonesian", "ind"},
+            {"Malay", "may msa"},  {"Persian", "per fas"},  {"Hindi", "hin"},        {"Bengali", "ben"},
+            {"Tamil", "tam"},      {"Telugu", "tel"},       {"Albanian", "alb sqi"}, {"Catalan", "cat"},
+            {"Latin", "lat"},      {"Undefined", "und"},
         };
         int codes = 0;
         for (const auto& [name, list] : table) {
@@ -751,11 +795,16 @@ private slots:
             }
         }
         QCOMPARE(codes, 52);
-        QTest::newRow("upper-case code") << "GER" << "German";
-        QTest::newRow("unknown code") << "xyz" << "Xyz";
-        QTest::newRow("unknown with region") << "pt-br" << "Pt-br";
-        QTest::newRow("two letters are not known") << "en" << "En";
-        QTest::newRow("empty") << "" << "Unknown";
+        QTest::newRow("upper-case code") << "GER"
+                                         << "German";
+        QTest::newRow("unknown code") << "xyz"
+                                      << "Xyz";
+        QTest::newRow("unknown with region") << "pt-br"
+                                             << "Pt-br";
+        QTest::newRow("two letters are not known") << "en"
+                                                   << "En";
+        QTest::newRow("empty") << ""
+                               << "Unknown";
     }
     void languageNames() {
         QFETCH(QString, code);

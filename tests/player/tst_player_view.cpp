@@ -4,21 +4,21 @@
 #include "core/GlobalVideoManager.h"
 #include "core/PrefsHelper.h"
 #include "core/StoredCredentials.h"
-#include "screens/player/VideoPlayerScreen.h"
 #include "playback/VideoView.h"
+#include "screens/player/VideoPlayerScreen.h"
 #include "support/Await.h"
 #include "support/FakePortal.h"
 #include "support/SavedSignIn.h"
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QAccessible>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>

@@ -33,10 +33,16 @@ WatchProgressManager::SaveRequest movie(const QString& id, milliseconds position
 
 // A record object as the store writes it, for seeding the stored value by hand.
 QJsonObject recordObject(const QString& id, qint64 positionMs, qint64 durationMs, qint64 lastWatched) {
-    return QJsonObject{{"contentId", id},     {"contentType", "movie"}, {"position", positionMs},
-                       {"duration", durationMs}, {"lastWatched", lastWatched}, {"title", id},
-                       {"seasonNumber", QJsonValue::Null}, {"episodeNumber", QJsonValue::Null},
-                       {"imageUrl", QJsonValue::Null}, {"extension", QJsonValue::Null}};
+    return QJsonObject{{"contentId", id},
+                       {"contentType", "movie"},
+                       {"position", positionMs},
+                       {"duration", durationMs},
+                       {"lastWatched", lastWatched},
+                       {"title", id},
+                       {"seasonNumber", QJsonValue::Null},
+                       {"episodeNumber", QJsonValue::Null},
+                       {"imageUrl", QJsonValue::Null},
+                       {"extension", QJsonValue::Null}};
 }
 
 } // namespace
@@ -134,7 +140,8 @@ private slots:
         QTest::newRow("5.1 %") << qint64(5'100) << qint64(100'000) << 0.051 << true << false;
         QTest::newRow("89.9 %") << qint64(89'900) << qint64(100'000) << 0.899 << true << false;
         QTest::newRow("exactly 90 %") << qint64(90'000) << qint64(100'000) << 0.9 << true << true;
-        QTest::newRow("70 of 60 minutes") << qint64(4'200'000) << qint64(3'600'000) << 70.0 / 60.0 << true << true;
+        QTest::newRow("70 of 60 minutes")
+            << qint64(4'200'000) << qint64(3'600'000) << 70.0 / 60.0 << true << true;
     }
     void derivedValues() {
         QFETCH(qint64, positionMs);
@@ -154,16 +161,20 @@ private slots:
         QTest::addColumn<QString>("member");
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no id") << "contentId" << QJsonValue(QJsonValue::Undefined) << "\"contentId\" is missing";
+        QTest::newRow("no id") << "contentId" << QJsonValue(QJsonValue::Undefined)
+                               << "\"contentId\" is missing";
         QTest::newRow("id as number") << "contentId" << QJsonValue(5) << "\"contentId\" is not a string";
         QTest::newRow("title null") << "title" << QJsonValue(QJsonValue::Null) << "\"title\" is not a string";
-        QTest::newRow("position as text") << "position" << QJsonValue("5") << "\"position\" is not an integer";
-        QTest::newRow("position with a fraction") << "position" << QJsonValue(5.5) << "\"position\" is not an integer";
-        QTest::newRow("no last watched") << "lastWatched" << QJsonValue(QJsonValue::Undefined)
-                                         << "\"lastWatched\" is missing";
-        QTest::newRow("season as number") << "seasonNumber" << QJsonValue(2)
-                                          << "\"seasonNumber\" is neither a string nor null";
-        QTest::newRow("no extension") << "extension" << QJsonValue(QJsonValue::Undefined) << "\"extension\" is missing";
+        QTest::newRow("position as text")
+            << "position" << QJsonValue("5") << "\"position\" is not an integer";
+        QTest::newRow("position with a fraction")
+            << "position" << QJsonValue(5.5) << "\"position\" is not an integer";
+        QTest::newRow("no last watched")
+            << "lastWatched" << QJsonValue(QJsonValue::Undefined) << "\"lastWatched\" is missing";
+        QTest::newRow("season as number")
+            << "seasonNumber" << QJsonValue(2) << "\"seasonNumber\" is neither a string nor null";
+        QTest::newRow("no extension")
+            << "extension" << QJsonValue(QJsonValue::Undefined) << "\"extension\" is missing";
     }
     void unreadableRecords() {
         QFETCH(QString, member);
@@ -185,8 +196,9 @@ private slots:
 
     void aWholeNumberWrittenWithAFractionIsNoInteger() {
         // Qt's JSON reader would take 60000.0 for an integer; the stored form asks for integers.
-        storeText(R"({"movie_1":{"contentId":"movie_1","contentType":"movie","position":60000.0,"duration":120000,)"
-                  R"("lastWatched":1,"title":"T","seasonNumber":null,"episodeNumber":null,"imageUrl":null,"extension":null}})");
+        storeText(
+            R"({"movie_1":{"contentId":"movie_1","contentType":"movie","position":60000.0,"duration":120000,)"
+            R"("lastWatched":1,"title":"T","seasonNumber":null,"episodeNumber":null,"imageUrl":null,"extension":null}})");
         QCOMPARE(get("movie_1"), std::nullopt);
     }
 
@@ -252,13 +264,16 @@ private slots:
     void otherRecordsAreWrittenBackAsTheyWereRead() {
         QJsonObject extra = recordObject("movie_b", 60'000, 120'000, 5);
         extra.insert("addedBySomethingElse", "kept");
-        storeText(R"({"movie_b":)" + QString::fromUtf8(QJsonDocument(extra).toJson(QJsonDocument::Compact)) +
-                  R"(,"movie_a":)" +
-                  QString::fromUtf8(QJsonDocument(recordObject("movie_a", 60'000, 120'000, 9)).toJson(QJsonDocument::Compact)) +
-                  "}");
+        storeText(
+            R"({"movie_b":)" + QString::fromUtf8(QJsonDocument(extra).toJson(QJsonDocument::Compact)) +
+            R"(,"movie_a":)" +
+            QString::fromUtf8(
+                QJsonDocument(recordObject("movie_a", 60'000, 120'000, 9)).toJson(QJsonDocument::Compact)) +
+            "}");
         awaitTask(store().saveProgress(movie("movie_c", 40'000ms, 120'000ms)));
         QCOMPARE(storedOrder(), QStringList({"movie_b", "movie_a", "movie_c"}));
-        QCOMPARE(storedObject().value("movie_b").toObject().value("addedBySomethingElse").toString(), QString("kept"));
+        QCOMPARE(storedObject().value("movie_b").toObject().value("addedBySomethingElse").toString(),
+                 QString("kept"));
         // A record saved again keeps its place and is written with the ten members only.
         awaitTask(store().saveProgress(movie("movie_b", 50'000ms, 120'000ms)));
         QCOMPARE(storedOrder(), QStringList({"movie_b", "movie_a", "movie_c"}));
@@ -269,8 +284,9 @@ private slots:
     void theHundredAndFirstRecordDropsTheOldest() {
         QJsonObject seeded;
         for (int i = 0; i < 100; ++i)
-            seeded.insert(QStringLiteral("movie_%1").arg(i), recordObject(QStringLiteral("movie_%1").arg(i), 60'000, 120'000,
-                                                                            m_clock->nowMs() - 1'000'000 + i * 1000));
+            seeded.insert(QStringLiteral("movie_%1").arg(i),
+                          recordObject(QStringLiteral("movie_%1").arg(i), 60'000, 120'000,
+                                       m_clock->nowMs() - 1'000'000 + i * 1000));
         storeObject(seeded);
         awaitTask(store().saveProgress(movie("movie_new", 60'000ms, 120'000ms)));
         const QJsonObject stored = storedObject();
@@ -289,7 +305,8 @@ private slots:
     void aMemberWithoutAnIntegerTimeIsDroppedFirst() {
         QJsonObject seeded;
         for (int i = 0; i < 100; ++i)
-            seeded.insert(QStringLiteral("movie_%1").arg(i), recordObject(QStringLiteral("movie_%1").arg(i), 60'000, 120'000, i));
+            seeded.insert(QStringLiteral("movie_%1").arg(i),
+                          recordObject(QStringLiteral("movie_%1").arg(i), 60'000, 120'000, i));
         seeded.insert("movie_50", QJsonObject{{"lastWatched", "yesterday"}});
         storeObject(seeded);
         awaitTask(store().saveProgress(movie("movie_new", 60'000ms, 120'000ms)));
@@ -305,8 +322,9 @@ private slots:
         QJsonObject seeded;
         // 30 in progress, watched one minute apart; movie_29 is the newest.
         for (int i = 0; i < 30; ++i)
-            seeded.insert(QStringLiteral("movie_%1").arg(i),
-                          recordObject(QStringLiteral("movie_%1").arg(i), 50'000, 100'000, 1'000'000 + i * 60'000));
+            seeded.insert(
+                QStringLiteral("movie_%1").arg(i),
+                recordObject(QStringLiteral("movie_%1").arg(i), 50'000, 100'000, 1'000'000 + i * 60'000));
         seeded.insert("at_5_percent", recordObject("at_5_percent", 5'000, 100'000, 9'000'000));
         seeded.insert("at_90_percent", recordObject("at_90_percent", 90'000, 100'000, 9'000'000));
         seeded.insert("no_duration", recordObject("no_duration", 90'000, 0, 9'000'000));
@@ -393,7 +411,8 @@ private slots:
         // lambdas without captures: a closure's captures would be gone before the coroutine resumes.)
         bool savedA = false, removed = false, savedB = false;
         std::optional<WatchProgress> seenByLookup;
-        auto save = [](WatchProgressManager& store, WatchProgressManager::SaveRequest request, bool& done) -> QCoro::Task<> {
+        auto save = [](WatchProgressManager& store, WatchProgressManager::SaveRequest request,
+                       bool& done) -> QCoro::Task<> {
             co_await store.saveProgress(std::move(request));
             done = true;
         };
@@ -401,7 +420,8 @@ private slots:
             co_await store.removeProgress(std::move(id));
             done = true;
         };
-        auto lookUp = [](WatchProgressManager& store, QString id, std::optional<WatchProgress>& seen) -> QCoro::Task<> {
+        auto lookUp = [](WatchProgressManager& store, QString id,
+                         std::optional<WatchProgress>& seen) -> QCoro::Task<> {
             seen = co_await store.getProgress(std::move(id));
         };
         auto saveA = save(store(), movie("movie_a", 60'000ms, 120'000ms), savedA);

@@ -7,8 +7,8 @@
 #include "screens/signin/PlaylistInputScreen.h"
 #include "support/Await.h"
 #include "support/LogCapture.h"
-#include "support/TestProfile.h"
 #include "support/SavedSignIn.h"
+#include "support/TestProfile.h"
 #include "ui/AppControl.h"
 #include "ui/Navigator.h"
 

@@ -78,7 +78,8 @@ private slots:
     void longBodiesArriveWhole() {
         QByteArray body;
         for (int i = 0; body.size() < 9 * 1024 * 1024; ++i)
-            body += "{\"stream_id\":" + QByteArray::number(i) + ",\"name\":\"Été " + QByteArray::number(i * 7) + "\"},";
+            body += "{\"stream_id\":" + QByteArray::number(i) + ",\"name\":\"Été " +
+                    QByteArray::number(i * 7) + "\"},";
         FakePortal server;
         server.setHandler([&](const FakeRequest&) { return FakeReply{200, body}; });
         const HttpResponse response = awaitTask(HttpClient::shared().get(server.baseUrl() + "x"));
@@ -317,7 +318,8 @@ private slots:
         QTest::addColumn<bool>("cut");
         QTest::newRow("small") << qint64(64 * 1024) << QByteArray() << false;
         QTest::newRow("50 MiB") << qint64(50) * 1024 * 1024 << QByteArray() << true;
-        QTest::newRow("endless: 2 GB announced, never sent") << qint64(1024) << QByteArray("2147483648") << true;
+        QTest::newRow("endless: 2 GB announced, never sent")
+            << qint64(1024) << QByteArray("2147483648") << true;
     }
     void imagesStopAtTheirLimit() {
         QFETCH(qint64, bodyBytes);
@@ -335,7 +337,8 @@ private slots:
         qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
         ImageNetworkFactory factory;
         std::unique_ptr<QNetworkAccessManager> network(factory.create(nullptr));
-        std::unique_ptr<QNetworkReply> reply(network->get(QNetworkRequest(QUrl(server.baseUrl() + "poster.png"))));
+        std::unique_ptr<QNetworkReply> reply(
+            network->get(QNetworkRequest(QUrl(server.baseUrl() + "poster.png"))));
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
         if (cut) {
             QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);

@@ -18,8 +18,8 @@ QString whyNotDrawn(const QQuickItem* item, const QImage& picture) {
 
     const qreal scale = item->window() ? item->window()->effectiveDevicePixelRatio() : 1;
     const QRectF inScene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    const QRect area = QRectF(inScene.topLeft() * scale, inScene.size() * scale).toAlignedRect() &
-                       picture.rect();
+    const QRect area =
+        QRectF(inScene.topLeft() * scale, inScene.size() * scale).toAlignedRect() & picture.rect();
     if (area.isEmpty())
         return name + QStringLiteral(" lies outside the window");
     // A background, gradients and glass panels included, spans a narrow band of lightness; text and

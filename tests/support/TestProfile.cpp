@@ -1,12 +1,12 @@
 #include "TestProfile.h"
 
 #include "Await.h"
+#include "SavedSignIn.h"
 #include "core/AppSettings.h"
 #include "core/Logging.h"
 #include "core/PrefsHelper.h"
 #include "core/StoredCredentials.h"
 #include "ui/Navigator.h"
-#include "SavedSignIn.h"
 
 #include <QCoreApplication>
 

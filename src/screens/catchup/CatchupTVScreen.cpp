@@ -268,11 +268,10 @@ QCoro::Task<> CatchupTVScreen::_playCatchup(DetailedEpgListing listing) {
     }
     const PortalClient portal;
     const QDateTime start = listing.startDateTime();
-    const QString url =
-        listing.isOnAir()
-            ? portal.catchupLiveUrl(m_channel, *credentials.userName, *credentials.password)
-            : portal.catchupUrl(*credentials.userName, *credentials.password, m_channel.streamId, start,
-                                listing.requestMinutes());
+    const QString url = listing.isOnAir()
+                            ? portal.catchupLiveUrl(m_channel, *credentials.userName, *credentials.password)
+                            : portal.catchupUrl(*credentials.userName, *credentials.password,
+                                                m_channel.streamId, start, listing.requestMinutes());
     Channel item;
     item.name = listing.decodedTitle() + QStringLiteral(" - ") +
                 DateFormat::format(start, QStringLiteral("MMM dd, HH:mm"));

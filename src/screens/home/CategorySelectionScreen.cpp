@@ -111,8 +111,8 @@ QCoro::Task<> CategorySelectionScreen::_initializeFeaturedMovies() {
     // resumed even when the screen has closed meanwhile, or the app is ending (and then stops), so it
     // never waits for ever.
     // Named first: GCC 12 destroys a temporary inside a co_await expression twice.
-    const Handoff<std::vector<qsizetype>> newest = BackgroundWork::run<std::vector<qsizetype>>(
-        [movies = m_movies] { return newestMovies(*movies, 5); });
+    const Handoff<std::vector<qsizetype>> newest =
+        BackgroundWork::run<std::vector<qsizetype>>([movies = m_movies] { return newestMovies(*movies, 5); });
     const std::vector<qsizetype> order = co_await newest;
     if (!self || m_disposed)
         co_return;

@@ -29,7 +29,9 @@ void line(const QString& text) {
     qInfo().noquote() << text;
 }
 
-QString orNull(const std::optional<QString>& text) { return text ? *text : QStringLiteral("null"); }
+QString orNull(const std::optional<QString>& text) {
+    return text ? *text : QStringLiteral("null");
+}
 
 } // namespace
 
@@ -137,7 +139,8 @@ QCoro::Task<> VideoPlayerScreen::_initializePlayer() {
         connect(player, &MpvPlayer::durationChanged, this, &VideoPlayerScreen::onDuration);
         connect(player, &MpvPlayer::positionChanged, this, &VideoPlayerScreen::onPosition);
         connect(player, &MpvPlayer::certificateRefused, this, &VideoPlayerScreen::onCertificateRefused);
-        connect(player, &MpvPlayer::errorOccurred, this, [this](const QString& error) { onPlayerError(error); });
+        connect(player, &MpvPlayer::errorOccurred, this,
+                [this](const QString& error) { onPlayerError(error); });
         connect(player, &MpvPlayer::bufferingChanged, this, &VideoPlayerScreen::onBuffering);
         connect(player, &MpvPlayer::completed, this, [this] { onCompleted(); });
         connect(player, &MpvPlayer::playingChanged, this, &VideoPlayerScreen::updateScreenAwake);
@@ -210,10 +213,12 @@ QCoro::Task<> VideoPlayerScreen::onCompleted() {
     QPointer<VideoPlayerScreen> self = this;
     // A stream that keeps ending as soon as it opens is not reopened in a tight loop: each round sends
     // the address with the password again.
-    const bool quick = Clock::instance().nowMs() - m_openedAtMs < std::chrono::milliseconds(kQuickEnd).count();
+    const bool quick =
+        Clock::instance().nowMs() - m_openedAtMs < std::chrono::milliseconds(kQuickEnd).count();
     m_quickEnds = quick ? m_quickEnds + 1 : 0;
     if (m_quickEnds >= kMaxQuickEnds) {
-        markStreamOffline(QStringLiteral("The stream ended right after opening %1 times in a row.").arg(m_quickEnds));
+        markStreamOffline(
+            QStringLiteral("The stream ended right after opening %1 times in a row.").arg(m_quickEnds));
         co_return;
     }
     // Only a real end clears the resume point: one that follows another quick end writes nothing.
@@ -224,7 +229,8 @@ QCoro::Task<> VideoPlayerScreen::onCompleted() {
     }
     if (m_quickEnds > kQuickEndsReopenedAtOnce) {
         const auto wait = std::min<std::chrono::milliseconds>(
-            std::chrono::seconds(1) * (1 << (m_quickEnds - kQuickEndsReopenedAtOnce - 1)), kLongestReopenWait);
+            std::chrono::seconds(1) * (1 << (m_quickEnds - kQuickEndsReopenedAtOnce - 1)),
+            kLongestReopenWait);
         line(QStringLiteral("The stream ended right after opening; reopening in %1 s")
                  .arg(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
         m_isLoading = true;
@@ -309,7 +315,8 @@ QCoro::Task<> VideoPlayerScreen::onPlayerError(QString error) {
 }
 
 void VideoPlayerScreen::_saveProgressPeriodically(double positionSeconds) {
-    const qint64 movedSeconds = (DurationText::fromSeconds(positionSeconds) - DurationText::fromSeconds(m_lastSavedPosition)) / 1000;
+    const qint64 movedSeconds =
+        (DurationText::fromSeconds(positionSeconds) - DurationText::fromSeconds(m_lastSavedPosition)) / 1000;
     if (std::abs(movedSeconds) < 10)
         return;
     m_lastSavedPosition = positionSeconds;

@@ -130,8 +130,7 @@ SeriesInfo SeriesInfo::fromJson(QByteArrayView json) {
         series.cast = text(fields, "cast");
     }
 
-    if (const std::optional<element> episodes = lastValue(root, "episodes");
-        episodes && !isNone(*episodes)) {
+    if (const std::optional<element> episodes = lastValue(root, "episodes"); episodes && !isNone(*episodes)) {
         if (!episodes->is_object())
             throw FormatError(QStringLiteral("\"episodes\" is not an object"));
         // QMap orders its keys by UTF-16 code units: plain text order, and a repeated key keeps its last

@@ -281,13 +281,16 @@ QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString passwor
     QPointer<PlaylistInputScreen> self = this;
     const PortalClient portal;
     const qint64 limit = ResponseLimit::kCatalogue;
-    HttpResponse liveResponse = co_await portal.fetch(portal.liveStreamsUrl(user, password), limit, canceller);
+    HttpResponse liveResponse =
+        co_await portal.fetch(portal.liveStreamsUrl(user, password), limit, canceller);
     if (!self || load != m_loadNumber)
         co_return;
-    HttpResponse movieResponse = co_await portal.fetch(portal.movieStreamsUrl(user, password), limit, canceller);
+    HttpResponse movieResponse =
+        co_await portal.fetch(portal.movieStreamsUrl(user, password), limit, canceller);
     if (!self || load != m_loadNumber)
         co_return;
-    HttpResponse seriesResponse = co_await portal.fetch(portal.seriesListUrl(user, password), limit, canceller);
+    HttpResponse seriesResponse =
+        co_await portal.fetch(portal.seriesListUrl(user, password), limit, canceller);
     // A cancelled load leaves nothing behind: no cache written from its answers.
     if (!self || load != m_loadNumber)
         co_return;

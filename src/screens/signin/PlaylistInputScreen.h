@@ -94,7 +94,8 @@ private:
     QCoro::Task<> fetchCatalogues(QString user, QString password, CatalogueRef& live, CatalogueRef& movies,
                                   CatalogueRef& series, bool& refused, quint64 load,
                                   QPointer<RequestCanceller> canceller);
-    static QCoro::Task<> decodeCachedCatalogues(CatalogueRef& live, CatalogueRef& movies, CatalogueRef& series);
+    static QCoro::Task<> decodeCachedCatalogues(CatalogueRef& live, CatalogueRef& movies,
+                                                CatalogueRef& series);
     QCoro::Task<> offerCancelAfterStall(quint64 load);
 
     bool m_isLoading = false;
