@@ -43,7 +43,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(VantoraPlugin)
