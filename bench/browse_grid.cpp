@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
 
     auto* screen = new ChannelListScreen(movies, QStringLiteral("Movies"));
     qint64 answeredAt = 0;
-    QObject::connect(screen, &ChannelListScreen::changed, [&] {
+    QObject::connect(screen, &ChannelListScreen::loadingChanged, [&] {
         if (!screen->isLoading() && answeredAt == 0)
             answeredAt = clock.nsecsElapsed();
     });

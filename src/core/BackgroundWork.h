@@ -8,7 +8,7 @@
 // The job runs on a pool thread of its own; the awaiting coroutine is resumed on the UI thread through
 // an object that outlives every job: as the application ends, the pool is waited for and the waiting
 // coroutines are resumed one last time before that object goes, so none is resumed into a freed event
-// loop. A coroutine resumed then finds its screen disposed and stops.
+// loop. A coroutine resumed then finds its ticket stale (see WorkScope) and stops.
 namespace BackgroundWork {
 
 // The object resumptions are posted to (made on first use, on the UI thread).

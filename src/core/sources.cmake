@@ -19,6 +19,8 @@ list(APPEND VANTORA_SOURCES
     core/DateFormat.h
     core/FreedMemory.cpp
     core/FreedMemory.h
+    core/WorkScope.cpp
+    core/WorkScope.h
     core/GlobalVideoManager.cpp core/GlobalVideoManager.h
     core/JsonText.cpp
     core/JsonText.h

@@ -16,6 +16,8 @@ list(APPEND VANTORA_SOURCES
     playback/MpvPlayer.h
     playback/PlaybackEngine.cpp
     playback/PlaybackEngine.h
+    playback/PlaybackSession.cpp
+    playback/PlaybackSession.h
     playback/VideoView.cpp
     playback/VideoView.h
 )

@@ -4,7 +4,6 @@
 #include "ui/DurationText.h"
 #include "ui/Openers.h"
 
-#include <QPointer>
 #include <chrono>
 
 namespace {
@@ -20,14 +19,15 @@ ContinueWatchingSections::ContinueWatchingSections(CatalogueRef movies, Catalogu
 void ContinueWatchingSections::_refreshSections() {
     ++m_refreshCounter;
     m_isLoading = true;
-    emit changed();
-    load(m_refreshCounter);
+    emit loadingChanged();
+    load();
 }
 
-QCoro::Task<> ContinueWatchingSections::load(int counter) {
-    QPointer<ContinueWatchingSections> self = this;
+QCoro::Task<> ContinueWatchingSections::load() {
+    // Only the latest refresh fills the rows.
+    const WorkScope::Ticket ticket = m_work.latest("refresh");
     const QList<WatchProgress> records = co_await WatchProgressManager::instance().getAllProgress();
-    if (!self || counter != m_refreshCounter)
+    if (ticket.stale())
         co_return;
 
     m_records.clear();
@@ -66,7 +66,8 @@ QCoro::Task<> ContinueWatchingSections::load(int counter) {
     }
     m_isEmpty = records.isEmpty();
     m_isLoading = false;
-    emit changed();
+    emit rowsChanged();
+    emit loadingChanged();
 }
 
 std::optional<ContinueWatchingSections::Record>
@@ -119,12 +120,12 @@ void ContinueWatchingSections::resume(const QString& contentId) {
 
 void ContinueWatchingSections::askToRemove(const QString& contentId) {
     m_removal = recordOf(contentId);
-    emit changed();
+    emit removalChanged();
 }
 
 void ContinueWatchingSections::cancelRemoval() {
     m_removal.reset();
-    emit changed();
+    emit removalChanged();
 }
 
 void ContinueWatchingSections::confirmRemoval() {
@@ -132,14 +133,14 @@ void ContinueWatchingSections::confirmRemoval() {
         return;
     const Record record = *m_removal;
     m_removal.reset();
-    emit changed();
+    emit removalChanged();
     removeRecord(record);
 }
 
 QCoro::Task<> ContinueWatchingSections::removeRecord(Record record) {
-    QPointer<ContinueWatchingSections> self = this;
+    const WorkScope::Ticket ticket = m_work.ticket();
     co_await WatchProgressManager::instance().removeProgress(record.contentId);
-    if (!self)
+    if (ticket.stale())
         co_return;
     const QString rowColour = record.contentType == QLatin1String("episode") ? QStringLiteral("#667EEA")
                                                                              : QStringLiteral("#FF6B35");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Catalogue.h"
+#include "core/WorkScope.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,18 +18,18 @@ class ContinueWatchingSections : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Part of the home screen")
-    Q_PROPERTY(int refreshCounter READ refreshCounter NOTIFY changed)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
-    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
+    Q_PROPERTY(int refreshCounter READ refreshCounter NOTIFY loadingChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY rowsChanged)
     // Cards of each row (at most 6): {contentId, title, contentType, imageUrl, progress, percentText,
     // remainingText, badge}; the counts are taken before the cap.
-    Q_PROPERTY(QVariantList seriesCards READ seriesCards NOTIFY changed)
-    Q_PROPERTY(QVariantList movieCards READ movieCards NOTIFY changed)
-    Q_PROPERTY(int seriesCount READ seriesCount NOTIFY changed)
-    Q_PROPERTY(int movieCount READ movieCount NOTIFY changed)
+    Q_PROPERTY(QVariantList seriesCards READ seriesCards NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantList movieCards READ movieCards NOTIFY rowsChanged)
+    Q_PROPERTY(int seriesCount READ seriesCount NOTIFY rowsChanged)
+    Q_PROPERTY(int movieCount READ movieCount NOTIFY rowsChanged)
     // The removal dialog.
-    Q_PROPERTY(QString removalTitle READ removalTitle NOTIFY changed)
-    Q_PROPERTY(bool removalOpen READ removalOpen NOTIFY changed)
+    Q_PROPERTY(QString removalTitle READ removalTitle NOTIFY removalChanged)
+    Q_PROPERTY(bool removalOpen READ removalOpen NOTIFY removalChanged)
 
 public:
     ContinueWatchingSections(CatalogueRef movies, CatalogueRef series, QObject* parent = nullptr);
@@ -58,7 +59,9 @@ public:
                                                   const std::optional<QString>& extension) const;
 
 signals:
-    void changed();
+    void loadingChanged(); // isLoading and refreshCounter
+    void rowsChanged();
+    void removalChanged(); // the removal being confirmed
     // A transient message in the row's first colour, after a removal.
     void removed(const QString& message, const QString& background);
 
@@ -71,7 +74,7 @@ private:
         std::optional<QString> extension;
         qint64 positionMs = 0;
     };
-    QCoro::Task<> load(int counter);
+    QCoro::Task<> load();
     QCoro::Task<> removeRecord(Record record);
     std::optional<Record> recordOf(const QString& contentId) const;
 
@@ -86,4 +89,5 @@ private:
     int m_movieCount = 0;
     QList<Record> m_records;
     std::optional<Record> m_removal;
+    WorkScope m_work; // the answers this object waits for; ended when it is deleted
 };

@@ -53,7 +53,7 @@ void Navigator::pop() {
 }
 
 void Navigator::retire(Screen* screen) {
-    screen->dispose();
+    screen->retire();
     if (m_viewsAttached)
         m_retiring.append(screen);
     else

@@ -8,8 +8,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // The stack of screens. Screens move only through push, replaceTop, replaceAll and pop; the QML StackView
-// follows the signals. A screen that leaves the stack is disposed at once and deleted when its view is gone
-// (at once when no view shows the stack, as in tests).
+// follows the signals. A screen that leaves the stack is retired at once (Screen::retire) and deleted when
+// its view is gone (at once when no view shows the stack, as in tests).
 class Navigator : public QObject {
     Q_OBJECT
     QML_ELEMENT

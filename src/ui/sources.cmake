@@ -10,8 +10,6 @@ list(APPEND VANTORA_SOURCES
     ui/Navigator.cpp
     ui/Navigator.h
     ui/Screen.h
-    ui/ScreenScope.cpp
-    ui/ScreenScope.h
 )
 list(APPEND VANTORA_SOURCES
     ui/DurationText.cpp

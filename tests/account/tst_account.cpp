@@ -446,7 +446,7 @@ private slots:
         // The new sign-in screen signs in again from the saved sign-in (and may leave for the home
         // screen at once, so what it fills in is recorded as it happens).
         QStringList filledIn;
-        connect(signIn, &PlaylistInputScreen::changed, this,
+        connect(signIn, &PlaylistInputScreen::passwordChanged, this,
                 [&filledIn, signIn] { filledIn << signIn->username() + ":" + signIn->password(); });
         QTRY_VERIFY(filledIn.contains("viewer:pw"));
     }

@@ -401,7 +401,7 @@ private slots:
         QSignalSpy changes(&screen, &CatchupTVScreen::loadStateChanged);
         auto load = screen._fetchDetailedEpg();
         QTRY_COMPARE(m_profile->portal().requestCount(), 1);
-        screen.dispose(); // closed while the request is under way
+        screen.retire(); // closed while the request is under way
         awaitTask(std::move(load));
         QCOMPARE(changes.size(), 1); // only the start of the load
         QVERIFY(screen.isLoading());

@@ -129,7 +129,7 @@ private slots:
         // The open returns when the stream has loaded, before the engine has buffered its first frame:
         // the loading view closes there and then.
         std::optional<bool> bufferingWhenLoaded;
-        connect(screen, &CatchupVideoPlayerScreen::changed, this, [&] {
+        connect(screen, &CatchupVideoPlayerScreen::loadStateChanged, this, [&] {
             if (!screen->isLoading() && !bufferingWhenLoaded && screen->player())
                 bufferingWhenLoaded = screen->player()->buffering();
         });

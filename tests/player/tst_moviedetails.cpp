@@ -241,7 +241,9 @@ private slots:
         slowCredits.delay = 800ms;
         m_portal->onPath("/3/movie/550/credits", slowCredits);
         MovieDetailsSection section;
-        QSignalSpy changes(&section, &MovieDetailsSection::changed);
+        QSignalSpy loading(&section, &MovieDetailsSection::loadingChanged);
+        QSignalSpy details(&section, &MovieDetailsSection::detailsChanged);
+        QSignalSpy cast(&section, &MovieDetailsSection::castChanged);
         section.setStreamId(kStreamId);
         section.load();
         QVERIFY(section.isLoadingMovieDetails());
@@ -251,7 +253,9 @@ private slots:
         QVERIFY(section.movieDetailsValue().isValid());
         QTRY_VERIFY(!section.isLoadingMovieDetails());
         QCOMPARE(section.cast().size(), 2);
-        QVERIFY(changes.count() >= 3); // loading, details, end
+        QCOMPARE(loading.count(), 2); // started, ended
+        QCOMPARE(details.count(), 1);
+        QCOMPARE(cast.count(), 1);
     }
 
     void loadRunsOnce() {

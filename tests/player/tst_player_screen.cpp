@@ -157,8 +157,8 @@ private slots:
         LogCapture console;
         VideoPlayerScreen* screen = open(channel, std::nullopt, flag);
         QVERIFY(screen->isLoading());
-        QVERIFY(screen->controlsFadedIn());
-        QVERIFY(!screen->hideControlsTimerRunning());
+        QVERIFY(screen->controls()->controlsFadedIn());
+        QVERIFY(!screen->controls()->hideControlsTimerRunning());
         waitUntilOpened(screen);
         QTRY_COMPARE(screen->player()->playing(), playing);
         QCOMPARE(screen->errorMessage(), QString());
@@ -556,40 +556,40 @@ private slots:
         VideoPlayerScreen* screen = open(movie(), std::nullopt, false);
         waitUntilOpened(screen);
         // At start no timer runs: the controls stay.
-        QVERIFY(screen->showControls());
+        QVERIFY(screen->controls()->showControls());
         QVERIFY(m_sleeps.isEmpty());
-        screen->_toggleControls(); // hide
-        QVERIFY(!screen->showControls());
-        QVERIFY(!screen->controlsFadedIn());
-        screen->_toggleControls(); // show, timer starts
-        QVERIFY(screen->showControls());
-        QVERIFY(screen->controlsFadedIn());
+        screen->controls()->_toggleControls(); // hide
+        QVERIFY(!screen->controls()->showControls());
+        QVERIFY(!screen->controls()->controlsFadedIn());
+        screen->controls()->_toggleControls(); // show, timer starts
+        QVERIFY(screen->controls()->showControls());
+        QVERIFY(screen->controls()->controlsFadedIn());
         m_clock->advance(3s);
         screen->playOrPause(); // a control use starts the 4 s again
         m_clock->advance(3s);
-        QVERIFY(screen->showControls());
+        QVERIFY(screen->controls()->showControls());
         m_clock->advance(1s);
-        QVERIFY(!screen->showControls());
-        QVERIFY(!screen->controlsFadedIn());
+        QVERIFY(!screen->controls()->showControls());
+        QVERIFY(!screen->controls()->controlsFadedIn());
         QTRY_VERIFY(screen->player()->playing());
     }
 
     void withTheSubtitlePanelOpenTheControlsOnlyFade() {
         VideoPlayerScreen* screen = open(episodeWithSubtitles(), std::nullopt, false);
         waitUntilOpened(screen);
-        screen->_toggleControls();
-        screen->_toggleControls(); // shown by a tap: the timer that spares an open panel
-        screen->_toggleSubtitleOptions();
-        QVERIFY(screen->showSubtitleOptions());
-        QVERIFY(screen->hideControlsTimerRunning()); // opening the panel does not touch the timer
+        screen->controls()->_toggleControls();
+        screen->controls()->_toggleControls(); // shown by a tap: the timer that spares an open panel
+        screen->controls()->_toggleSubtitleOptions();
+        QVERIFY(screen->controls()->showSubtitleOptions());
+        QVERIFY(screen->controls()->hideControlsTimerRunning()); // opening the panel does not touch the timer
         m_clock->advance(4s);
-        QVERIFY(!screen->showSubtitleOptions());
-        QVERIFY(screen->showControls());
-        QVERIFY(!screen->controlsFadedIn());
-        screen->_toggleControls(); // the next tap only clears the flag
-        QVERIFY(!screen->showControls());
-        screen->_toggleControls(); // a second one shows them
-        QVERIFY(screen->showControls() && screen->controlsFadedIn());
+        QVERIFY(!screen->controls()->showSubtitleOptions());
+        QVERIFY(screen->controls()->showControls());
+        QVERIFY(!screen->controls()->controlsFadedIn());
+        screen->controls()->_toggleControls(); // the next tap only clears the flag
+        QVERIFY(!screen->controls()->showControls());
+        screen->controls()->_toggleControls(); // a second one shows them
+        QVERIFY(screen->controls()->showControls() && screen->controls()->controlsFadedIn());
     }
 
     void subtitlePanelListsTheEngineTracks() {
@@ -597,9 +597,9 @@ private slots:
         waitUntilOpened(screen);
         QTRY_COMPARE(screen->player()->subtitleTracks().size(), 5);
         // The engine turns on the stream's default track by itself; the panel shows it as chosen.
-        QTRY_COMPARE(screen->selectedSubtitleIndex(), std::optional<int>(2));
+        QTRY_COMPARE(screen->controls()->selectedSubtitleIndex(), std::optional<int>(2));
         LogCapture console;
-        const QVariantList options = screen->_buildModernSubtitleSelection();
+        const QVariantList options = screen->controls()->_buildModernSubtitleSelection();
         QStringList labels, selected;
         for (const QVariant& option : options) {
             labels << option.toMap().value("label").toString();
@@ -620,23 +620,23 @@ private slots:
                                   }));
 
         // Choosing a track selects it and closes the panel; the controls go 4 s later.
-        screen->_toggleSubtitleOptions();
-        screen->chooseSubtitleOption(3);
-        QVERIFY(!screen->showSubtitleOptions());
-        QCOMPARE(screen->selectedSubtitleIndex(), std::optional<int>(3));
+        screen->controls()->_toggleSubtitleOptions();
+        screen->controls()->chooseSubtitleOption(3);
+        QVERIFY(!screen->controls()->showSubtitleOptions());
+        QCOMPARE(screen->controls()->selectedSubtitleIndex(), std::optional<int>(3));
         QTRY_COMPARE(screen->player()->subtitleTrackId(), QString("2"));
         m_clock->advance(4s);
-        QVERIFY(!screen->showControls());
+        QVERIFY(!screen->controls()->showControls());
         // The switch turns them off and on again with the chosen track.
-        screen->setSubtitlesEnabled(false);
+        screen->controls()->setSubtitlesEnabled(false);
         QTRY_COMPARE(screen->player()->subtitleTrackId(), QString("no"));
-        screen->setSubtitlesEnabled(true);
+        screen->controls()->setSubtitlesEnabled(true);
         QTRY_COMPARE(screen->player()->subtitleTrackId(), QString("2"));
-        screen->chooseSubtitleOption(-1);
+        screen->controls()->chooseSubtitleOption(-1);
         QTRY_COMPARE(screen->player()->subtitleTrackId(), QString("no"));
         // Switching on with no track chosen leaves them off.
-        screen->setSubtitlesEnabled(false);
-        screen->setSubtitlesEnabled(true);
+        screen->controls()->setSubtitlesEnabled(false);
+        screen->controls()->setSubtitlesEnabled(true);
         QTest::qWait(200);
         QCOMPARE(screen->player()->subtitleTrackId(), QString("no"));
     }
@@ -644,27 +644,27 @@ private slots:
     void speedVolumeAndSkips() {
         VideoPlayerScreen* screen = open(movie(), std::nullopt, false);
         waitUntilOpened(screen);
-        QCOMPARE(screen->playbackSpeedLabel(), QString("1.0x"));
-        screen->_showSpeedMenu();
-        QVERIFY(screen->speedMenuOpen());
-        screen->closeSpeedMenu(); // tapping outside: no change
-        QCOMPARE(screen->playbackSpeed(), 1.0);
-        screen->_showSpeedMenu();
-        screen->choosePlaybackSpeed(1.5);
-        QVERIFY(!screen->speedMenuOpen());
-        QCOMPARE(screen->playbackSpeedLabel(), QString("1.5x"));
+        QCOMPARE(screen->controls()->playbackSpeedLabel(), QString("1.0x"));
+        screen->controls()->_showSpeedMenu();
+        QVERIFY(screen->controls()->speedMenuOpen());
+        screen->controls()->closeSpeedMenu(); // tapping outside: no change
+        QCOMPARE(screen->controls()->playbackSpeed(), 1.0);
+        screen->controls()->_showSpeedMenu();
+        screen->controls()->choosePlaybackSpeed(1.5);
+        QVERIFY(!screen->controls()->speedMenuOpen());
+        QCOMPARE(screen->controls()->playbackSpeedLabel(), QString("1.5x"));
         QTRY_COMPARE(screen->player()->speed(), 1.5);
 
-        screen->_toggleVolumeSlider();
-        QVERIFY(screen->showVolumeSlider() && screen->volumeSliderFadedIn());
-        screen->setVolumeFromSlider(0);
-        QVERIFY(screen->isMuted());
+        screen->controls()->_toggleVolumeSlider();
+        QVERIFY(screen->controls()->showVolumeSlider() && screen->controls()->volumeSliderFadedIn());
+        screen->controls()->setVolumeFromSlider(0);
+        QVERIFY(screen->controls()->isMuted());
         QTRY_COMPARE(screen->player()->volume(), 0.0);
-        screen->setVolumeFromSlider(0.4);
-        QVERIFY(!screen->isMuted());
+        screen->controls()->setVolumeFromSlider(0.4);
+        QVERIFY(!screen->controls()->isMuted());
         QTRY_COMPARE(screen->player()->volume(), 40.0);
         m_clock->advance(4s);
-        QVERIFY(!screen->showVolumeSlider());
+        QVERIFY(!screen->controls()->showVolumeSlider());
 
         screen->player()->seek(4);
         QTRY_VERIFY(qAbs(screen->player()->position() - 4) < 0.5);
@@ -676,11 +676,11 @@ private slots:
 
     void fullScreenChangesOnlyTheLayout() {
         VideoPlayerScreen* screen = open(movie(), std::nullopt, false);
-        screen->_toggleFullScreen();
-        QVERIFY(screen->isFullScreen());
-        QVERIFY(!screen->hideControlsTimerRunning());
-        screen->_toggleFullScreen();
-        QVERIFY(!screen->isFullScreen());
+        screen->controls()->_toggleFullScreen();
+        QVERIFY(screen->controls()->isFullScreen());
+        QVERIFY(!screen->controls()->hideControlsTimerRunning());
+        screen->controls()->_toggleFullScreen();
+        QVERIFY(!screen->controls()->isFullScreen());
     }
 
     // ---- Rules ----
@@ -809,7 +809,7 @@ private slots:
     void languageNames() {
         QFETCH(QString, code);
         QFETCH(QString, name);
-        QCOMPARE(VideoPlayerScreen::_getLanguageName(code), name);
+        QCOMPARE(PlayerControls::_getLanguageName(code), name);
     }
 
     void subtitleLabels_data() {
@@ -826,7 +826,7 @@ private slots:
         QFETCH(MediaTrack, track);
         QFETCH(int, index);
         QFETCH(QString, label);
-        QCOMPARE(VideoPlayerScreen::subtitleLabel(track, index), label);
+        QCOMPARE(PlayerControls::subtitleLabel(track, index), label);
     }
 
     void aspectRatioOfThePicture_data() {

@@ -155,7 +155,7 @@ private slots:
 
         // A tap on the picture hides the controls: the picture itself shows.
         QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(200, 150));
-        QTRY_VERIFY(!screen->showControls());
+        QTRY_VERIFY(!screen->controls()->showControls());
         const QImage picture = snapshot("movie-picture");
         const QPoint centre = centreOf(video());
         const QColor pixel = picture.pixelColor(centre);
@@ -165,7 +165,7 @@ private slots:
 
         // Seeking on the bar: a press at the middle goes to the middle of the two minutes.
         QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(200, 150));
-        QTRY_VERIFY(screen->showControls());
+        QTRY_VERIFY(screen->controls()->showControls());
         QTRY_COMPARE(item("modernControls")->opacity(), 1.0);
         QQuickItem* bar = item("videoProgressBar");
         QTest::mouseClick(window(), Qt::LeftButton, {},
@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(item("playerArea")->height(), (800 - 56) / 2.0);
         snapshot("live");
         click(item("fullScreenButton"));
-        QTRY_VERIFY(screen->isFullScreen());
+        QTRY_VERIFY(screen->controls()->isFullScreen());
         QTRY_VERIFY(!item("playerTopBar")->isVisible());
         QTRY_COMPARE(item("playerArea")->height(), 800.0);
         snapshot("live-fullscreen");
@@ -253,12 +253,12 @@ private slots:
 
         click(item("volumeButton"));
         QTRY_VERIFY(item("volumePanel")->isVisible());
-        screen->setVolumeFromSlider(0);
+        screen->controls()->setVolumeFromSlider(0);
         snapshot("controls-volume-muted");
         QCOMPARE(item("volumeButton")->property("icon").toString(), QString("volume_off"));
 
         click(item("subtitlesButton"));
-        QTRY_VERIFY(screen->showSubtitleOptions());
+        QTRY_VERIFY(screen->controls()->showSubtitleOptions());
         QTRY_VERIFY(item("subtitleOptions"));
         QTRY_COMPARE(item("subtitleOptions")->property("count").toInt(), 4);
         snapshot("subtitles");
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(english);
         QCOMPARE(english->property("label").toString(), QString("English"));
         click(english);
-        QTRY_VERIFY(!screen->showSubtitleOptions());
+        QTRY_VERIFY(!screen->controls()->showSubtitleOptions());
         QTRY_COMPARE(screen->player()->subtitleTrackId(), QString("2"));
 
         click(item("speedChip"));
@@ -278,7 +278,7 @@ private slots:
         QQuickItem* fast = item("speed-1.5x");
         QVERIFY(fast);
         click(fast);
-        QTRY_COMPARE(screen->playbackSpeedLabel(), QString("1.5x"));
+        QTRY_COMPARE(screen->controls()->playbackSpeedLabel(), QString("1.5x"));
         QTRY_VERIFY(!window()->findChild<QObject*>("speedMenu")->property("opened").toBool());
         screen->player()->seek(2);
         QTest::qWait(500);
@@ -292,7 +292,7 @@ private slots:
         QTRY_VERIFY(item("loadingView") && item("loadingView")->isVisible());
         snapshot("loading");
         Navigator::instance().pop();
-        QVERIFY(loading->isDisposed());
+        QVERIFY(loading->retired());
 
         ManualClock clock;
         Clock::install(&clock);
@@ -372,11 +372,11 @@ private slots:
         QTRY_COMPARE(qRound(player->volume()), 95);
         key(Qt::Key_M);
         QTRY_COMPARE(qRound(player->volume()), 0);
-        QVERIFY(screen->isMuted());
+        QVERIFY(screen->controls()->isMuted());
         QCOMPARE(item("volumeButton")->property("accessibleName").toString(), QString("Unmute"));
         key(Qt::Key_M);
         QTRY_COMPARE(qRound(player->volume()), 95);
-        QVERIFY(!screen->isMuted());
+        QVERIFY(!screen->controls()->isMuted());
         QCOMPARE(item("volumeButton")->property("accessibleName").toString(), QString("Volume"));
 
         // [ and ] step through the speeds, and stop at the ends.
@@ -388,7 +388,7 @@ private slots:
         for (int i = 0; i < 4; ++i)
             key(Qt::Key_BracketLeft);
         QTRY_COMPARE(player->speed(), 0.5);
-        QCOMPARE(screen->playbackSpeedLabel(), QString("0.5x"));
+        QCOMPARE(screen->controls()->playbackSpeedLabel(), QString("0.5x"));
 
         // The seek bar tells assistive technology where playback is.
         QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(item("videoProgressBar"));
@@ -400,23 +400,23 @@ private slots:
         // back.
         const QRect normal = window()->geometry();
         key(Qt::Key_F);
-        QTRY_VERIFY(screen->isFullScreen());
+        QTRY_VERIFY(screen->controls()->isFullScreen());
         QTRY_COMPARE(window()->visibility(), QWindow::FullScreen);
         snapshot("fullscreen");
         key(Qt::Key_F11);
-        QTRY_VERIFY(!screen->isFullScreen());
+        QTRY_VERIFY(!screen->controls()->isFullScreen());
         QTRY_COMPARE(window()->visibility(), QWindow::Windowed);
         key(Qt::Key_F);
         QTRY_COMPARE(window()->visibility(), QWindow::FullScreen);
         key(Qt::Key_C);
-        QTRY_VERIFY(screen->showSubtitleOptions());
+        QTRY_VERIFY(screen->controls()->showSubtitleOptions());
         key(Qt::Key_Escape);
         QTRY_COMPARE(window()->visibility(), QWindow::Windowed);
         QTRY_COMPARE(window()->geometry().size(), normal.size());
-        QVERIFY(screen->showSubtitleOptions());
+        QVERIFY(screen->controls()->showSubtitleOptions());
         snapshot("keys-subtitles");
         key(Qt::Key_Escape);
-        QTRY_VERIFY(!screen->showSubtitleOptions());
+        QTRY_VERIFY(!screen->controls()->showSubtitleOptions());
         QCOMPARE(Navigator::instance().top(), screen);
 
         // F1 lists the player's own keys.
@@ -437,11 +437,11 @@ private slots:
         waitForPicture(screen);
         if (QTest::currentTestFailed())
             return;
-        screen->_toggleControls();
-        QTRY_VERIFY(!screen->showControls());
+        screen->controls()->_toggleControls();
+        QTRY_VERIFY(!screen->controls()->showControls());
         key(Qt::Key_Shift);
-        QTRY_VERIFY(screen->showControls());
-        QVERIFY(screen->controlsFadedIn());
+        QTRY_VERIFY(screen->controls()->showControls());
+        QVERIFY(screen->controls()->controlsFadedIn());
     }
 
     // The volume slider set from outside (as assistive technology does) mutes at 0, as a drag does.
@@ -450,15 +450,15 @@ private slots:
         waitForPicture(screen);
         if (QTest::currentTestFailed())
             return;
-        screen->_toggleVolumeSlider();
+        screen->controls()->_toggleVolumeSlider();
         QQuickItem* slider = item("volumeSlider");
         QVERIFY(slider);
         slider->setProperty("value", 0.0);
-        QTRY_VERIFY(screen->isMuted());
+        QTRY_VERIFY(screen->controls()->isMuted());
         QTRY_COMPARE(qRound(screen->player()->volume()), 0);
         key(Qt::Key_Up);
         QTRY_COMPARE(slider->property("value").toDouble(), 0.05);
-        QVERIFY(!screen->isMuted());
+        QVERIFY(!screen->controls()->isMuted());
     }
 
     // On a live channel the seek keys do nothing (it has no skip buttons); Escape goes back.

@@ -500,7 +500,7 @@ private slots:
         });
         auto* screen = new PlaylistInputScreen();
         bool loadingCardShown = false;
-        connect(screen, &PlaylistInputScreen::changed, this, [&] {
+        connect(screen, &PlaylistInputScreen::loadStateChanged, this, [&] {
             if (screen->autoSignInPending() && screen->isLoading() && !screen->entranceStarted())
                 loadingCardShown = true;
         });

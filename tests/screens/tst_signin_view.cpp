@@ -319,7 +319,7 @@ private slots:
             QTest::keyClick(window(), Qt::Key_Escape);
             QVERIFY(screen()->technicalIssuesNoticeOpen());
             bool closed = false;
-            connect(screen(), &PlaylistInputScreen::changed, this,
+            connect(screen(), &PlaylistInputScreen::noticesChanged, this,
                     [&] { closed = closed || !screen()->technicalIssuesNoticeOpen(); });
             QTest::keyClick(window(), Qt::Key_Return);
             QTRY_VERIFY(closed);

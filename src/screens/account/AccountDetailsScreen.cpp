@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QtDebug>
 
 namespace {
@@ -71,16 +70,14 @@ void AccountDetailsScreen::showFailure(const QString& message) {
 }
 
 QCoro::Task<> AccountDetailsScreen::_fetchAccountDetails() {
-    QPointer<AccountDetailsScreen> self = this;
     // A refresh while an answer is on its way supersedes it: only the latest fetch changes the page.
-    const quint64 fetch = ++m_fetchGeneration;
-    const auto superseded = [&] { return !self || self->m_fetchGeneration != fetch; };
+    const WorkScope::Ticket ticket = scope().latest("fetch");
     m_isLoading = true;
     m_errorMessage.reset();
     emit detailsChanged();
     try {
         const StoredCredentials::Values credentials = co_await StoredCredentials::read();
-        if (superseded())
+        if (ticket.stale())
             co_return;
         if (!credentials.userName || !credentials.password) {
             showFailure(QStringLiteral("No saved credentials found"));
@@ -89,7 +86,7 @@ QCoro::Task<> AccountDetailsScreen::_fetchAccountDetails() {
         const PortalClient portal;
         const HttpResponse response =
             co_await portal.fetch(portal.accountInfoUrl(*credentials.userName, *credentials.password));
-        if (superseded())
+        if (ticket.stale())
             co_return;
         if (response.status != 200) {
             showFailure(QStringLiteral("Failed to load account details (%1)").arg(response.status));
@@ -99,7 +96,7 @@ QCoro::Task<> AccountDetailsScreen::_fetchAccountDetails() {
         m_isLoading = false;
         emit detailsChanged();
     } catch (...) {
-        if (superseded())
+        if (ticket.stale())
             co_return;
         showFailure(QStringLiteral("Error: ") + failureText(std::current_exception()));
     }
@@ -151,7 +148,7 @@ void AccountDetailsScreen::answerLogout(bool confirmed) {
 QCoro::Task<> AccountDetailsScreen::_performLogout() {
     if (m_loggingOut)
         co_return;
-    QPointer<AccountDetailsScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     m_loggingOut = true;
     try {
         co_await StoredCredentials::clear();
@@ -160,11 +157,11 @@ QCoro::Task<> AccountDetailsScreen::_performLogout() {
         const QString why = failureText(std::current_exception());
         qInfo().noquote() << QStringLiteral("Logout failed: ") + why;
         Toaster::instance().show(QStringLiteral("Logout failed: ") + why);
-        if (self)
-            self->m_loggingOut = false;
+        if (!ticket.stale())
+            m_loggingOut = false;
         co_return;
     }
-    if (!self)
+    if (ticket.stale())
         co_return;
     m_loggingOut = false;
     Openers::replaceTopWithSignIn();

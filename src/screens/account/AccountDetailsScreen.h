@@ -68,5 +68,4 @@ private:
     std::optional<QJsonObject> m_userInfo;
     bool m_logoutConfirmOpen = false;
     bool m_loggingOut = false;
-    quint64 m_fetchGeneration = 0;
 };

@@ -10,7 +10,6 @@
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QtDebug>
 
@@ -70,7 +69,7 @@ void ChannelListScreen::start() {
 }
 
 QCoro::Task<> ChannelListScreen::_loadCategoriesAndInitializeChannels() {
-    QPointer<ChannelListScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     try {
         if (m_channels->isEmpty())
             throw AppError(QStringLiteral("No element"));
@@ -79,7 +78,7 @@ QCoro::Task<> ChannelListScreen::_loadCategoriesAndInitializeChannels() {
             throw AppError(QStringLiteral("Unknown stream type"));
         const PortalClient portal;
         const StoredCredentials::Values credentials = co_await StoredCredentials::read();
-        if (!self)
+        if (ticket.stale())
             co_return;
         if (!credentials.userName || !credentials.password)
             throw AppError(QStringLiteral("No saved credentials"));
@@ -89,7 +88,7 @@ QCoro::Task<> ChannelListScreen::_loadCategoriesAndInitializeChannels() {
                             : m_kind == QLatin1String("movie") ? portal.movieCategoriesUrl(user, password)
                                                                : portal.seriesCategoriesUrl(user, password);
         const HttpResponse response = co_await portal.fetch(url);
-        if (!self)
+        if (ticket.stale())
             co_return;
         if (response.status != 200)
             throw AppError(QStringLiteral("Failed to load categories"));
@@ -99,7 +98,7 @@ QCoro::Task<> ChannelListScreen::_loadCategoriesAndInitializeChannels() {
         qInfo().noquote() << QStringLiteral("Error loading categories: ") +
                                  failureText(std::current_exception());
     }
-    if (!self)
+    if (ticket.stale())
         co_return;
     std::vector<uint32_t> all(size_t(m_channels->size()));
     for (size_t i = 0; i < all.size(); ++i)
@@ -108,7 +107,8 @@ QCoro::Task<> ChannelListScreen::_loadCategoriesAndInitializeChannels() {
     m_filter.reset();
     m_isLoading = false;
     rebuildCategoryEntries();
-    emit changed();
+    emit filterChanged();
+    emit loadingChanged();
 }
 
 void ChannelListScreen::rebuildCategoryEntries() {
@@ -166,7 +166,7 @@ void ChannelListScreen::selectAllCategories() {
 
 void ChannelListScreen::_filterChannels() {
     m_grid.setRows(m_filter.apply(m_searchText, m_selectedCategory));
-    emit changed();
+    emit filterChanged();
 }
 
 QString ChannelListScreen::_getStreamTypeLabel() const {
@@ -195,9 +195,9 @@ QString ChannelListScreen::progressId(qsizetype catalogueIndex) const {
 }
 
 QCoro::Task<> ChannelListScreen::lookUpProgress(qsizetype catalogueIndex) {
-    QPointer<ChannelListScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     const auto progress = co_await resumableProgress(progressId(catalogueIndex));
-    if (!self)
+    if (ticket.stale())
         co_return;
     m_grid.setProgress(catalogueIndex, progress ? progress->fraction : -1.0);
 }
@@ -215,10 +215,11 @@ void ChannelListScreen::openItem(int row) {
 }
 
 QCoro::Task<> ChannelListScreen::openMovie(qsizetype catalogueIndex) {
-    QPointer<ChannelListScreen> self = this;
+    // Two movies chosen in quick succession: the second one's answer is the one that counts.
+    const WorkScope::Ticket ticket = scope().latest("open movie");
     const Channel item = m_channels->at(catalogueIndex);
     const auto progress = co_await resumableProgress(progressId(catalogueIndex));
-    if (!self)
+    if (ticket.stale())
         co_return;
     if (!progress) {
         Openers::openPlayer(item, std::nullopt, false);
@@ -236,7 +237,7 @@ QCoro::Task<> ChannelListScreen::openMovie(qsizetype catalogueIndex) {
          QStringLiteral("%1% completed").arg(DurationText::percent(progress->fraction))},
     };
     m_resumePromptOpen = true;
-    emit changed();
+    emit resumePromptChanged();
 }
 
 void ChannelListScreen::resumeChosen() {
@@ -258,7 +259,7 @@ void ChannelListScreen::startOverChosen() {
 void ChannelListScreen::dismissResumePrompt() {
     m_resumePromptOpen = false;
     m_resumeItem.reset();
-    emit changed();
+    emit resumePromptChanged();
 }
 
 void ChannelListScreen::refreshPlaylist() {
@@ -266,7 +267,7 @@ void ChannelListScreen::refreshPlaylist() {
 }
 
 QCoro::Task<> ChannelListScreen::removeCacheAndSignInAgain() {
-    QPointer<ChannelListScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     try {
         PrefsStore& store = PrefsHelper::instance();
         for (const char* key : {"m3u_playlist", "cached_channels", "cached_movies", "cached_series",
@@ -277,7 +278,7 @@ QCoro::Task<> ChannelListScreen::removeCacheAndSignInAgain() {
                                  failureText(std::current_exception());
         co_return;
     }
-    if (!self || Navigator::instance().top() != this)
+    if (ticket.stale() || Navigator::instance().top() != this)
         co_return;
     Openers::replaceTopWithSignIn();
 }

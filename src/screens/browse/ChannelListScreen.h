@@ -21,11 +21,11 @@ class ChannelListScreen : public Screen {
     QML_ELEMENT
     QML_UNCREATABLE("Opened from the home screen")
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
-    Q_PROPERTY(int filteredCount READ filteredCount NOTIFY changed)
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
-    Q_PROPERTY(QString selectedCategory READ selectedCategoryText NOTIFY changed)
-    Q_PROPERTY(bool hasSelectedCategory READ hasSelectedCategory NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(int filteredCount READ filteredCount NOTIFY filterChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY filterChanged)
+    Q_PROPERTY(QString selectedCategory READ selectedCategoryText NOTIFY filterChanged)
+    Q_PROPERTY(bool hasSelectedCategory READ hasSelectedCategory NOTIFY filterChanged)
     // Entries of the category panel after "All Categories": {value, label, count}.
     Q_PROPERTY(QVariantList categories READ categories NOTIFY categoriesChanged)
     Q_PROPERTY(int totalCount READ totalCount CONSTANT)
@@ -34,8 +34,8 @@ class ChannelListScreen : public Screen {
     Q_PROPERTY(QString catalogueKind READ catalogueKind CONSTANT)
     Q_PROPERTY(ChannelGridModel* grid READ grid CONSTANT)
     // The movie resume prompt: open with these values.
-    Q_PROPERTY(bool resumePromptOpen READ resumePromptOpen NOTIFY changed)
-    Q_PROPERTY(QVariantMap resumePrompt READ resumePrompt NOTIFY changed)
+    Q_PROPERTY(bool resumePromptOpen READ resumePromptOpen NOTIFY resumePromptChanged)
+    Q_PROPERTY(QVariantMap resumePrompt READ resumePrompt NOTIFY resumePromptChanged)
 
 public:
     ChannelListScreen(CatalogueRef channels, QString title, QObject* parent = nullptr);
@@ -74,7 +74,9 @@ public:
     Q_INVOKABLE void goBack();
 
 signals:
-    void changed();
+    void loadingChanged();
+    void filterChanged(); // the search text, the category and the rows they leave
+    void resumePromptChanged();
     void categoriesChanged();
 
 private:

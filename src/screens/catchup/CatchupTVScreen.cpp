@@ -9,7 +9,6 @@
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
 
-#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -168,19 +167,14 @@ void CatchupTVScreen::start() {
     _fetchDetailedEpg();
 }
 
-void CatchupTVScreen::dispose() {
-    m_disposed = true;
-}
-
 QCoro::Task<> CatchupTVScreen::_fetchDetailedEpg() {
-    QPointer<CatchupTVScreen> self = this;
-    const auto alive = [&] { return self && !m_disposed; };
+    const WorkScope::Ticket ticket = scope().latest("guide");
     m_isLoading = true;
     m_errorMessage.reset();
     emit loadStateChanged();
     try {
         const StoredCredentials::Values credentials = co_await StoredCredentials::read();
-        if (!alive())
+        if (ticket.stale())
             co_return;
         if (!credentials.userName || !credentials.password || credentials.userName->isEmpty() ||
             credentials.password->isEmpty())
@@ -188,14 +182,14 @@ QCoro::Task<> CatchupTVScreen::_fetchDetailedEpg() {
         const PortalClient portal;
         const HttpResponse response = co_await portal.fetch(
             portal.fullEpgUrl(*credentials.userName, *credentials.password, m_channel.streamId));
-        if (!alive())
+        if (ticket.stale())
             co_return;
         if (response.status != 200)
             throw AppError(QStringLiteral("Failed to load EPG data"));
         m_epgListings = DetailedEpgListing::listFromResponse(response.utf8());
         _groupEpgByDate();
     } catch (...) {
-        if (!alive())
+        if (ticket.stale())
             co_return;
         m_errorMessage = failureText(std::current_exception());
     }
@@ -252,14 +246,14 @@ void CatchupTVScreen::playProgramme(int row) {
 }
 
 QCoro::Task<> CatchupTVScreen::_playCatchup(DetailedEpgListing listing) {
-    QPointer<CatchupTVScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     StoredCredentials::Values credentials;
     try {
         credentials = co_await StoredCredentials::read();
     } catch (...) {
         credentials = {};
     }
-    if (!self || m_disposed)
+    if (ticket.stale())
         co_return;
     if (!credentials.userName || !credentials.password || credentials.userName->isEmpty() ||
         credentials.password->isEmpty()) {

@@ -121,7 +121,6 @@ public:
     QString selectedDateHeading() const;
 
     void start() override;
-    void dispose() override;
 
     // Loads and groups the programme table; "Retry" runs it again.
     QCoro::Task<> _fetchDetailedEpg();
@@ -156,7 +155,6 @@ private:
     std::optional<QString> m_errorMessage;
     QDateTime m_selectedDate;
     bool m_started = false;
-    bool m_disposed = false;
     CatchupDateModel* m_dates = new CatchupDateModel(this);
     CatchupProgrammeModel* m_programmes = new CatchupProgrammeModel(this);
 };

@@ -1,9 +1,7 @@
 #include "CatchupVideoPlayerScreen.h"
 
 #include "core/AppError.h"
-#include "core/GlobalVideoManager.h"
 #include "core/Logging.h"
-#include "playback/PlaybackEngine.h"
 #include "ui/DurationText.h"
 #include "ui/Navigator.h"
 
@@ -19,11 +17,12 @@ const QString CatchupVideoPlayerScreen::kInitializeError =
 CatchupVideoPlayerScreen::CatchupVideoPlayerScreen(Channel channel, QString videoUrl, bool autoPlay,
                                                    QObject* parent)
     : Screen(parent), m_channel(std::move(channel)), m_videoUrl(std::move(videoUrl)), m_autoPlay(autoPlay),
-      m_videoManager(GlobalVideoManager::instance()) {}
+      m_playback(kPlayerId) {
+    connect(&m_playback, &PlaybackSession::playerChanged, this, &CatchupVideoPlayerScreen::playerChanged);
+}
 
 CatchupVideoPlayerScreen::~CatchupVideoPlayerScreen() {
-    if (!m_disposed)
-        dispose();
+    retire();
 }
 
 QUrl CatchupVideoPlayerScreen::viewUrl() const {
@@ -38,90 +37,61 @@ void CatchupVideoPlayerScreen::start() {
 }
 
 QCoro::Task<> CatchupVideoPlayerScreen::_initializePlayer() {
-    QPointer<CatchupVideoPlayerScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     try {
-        PlaybackEngine::initialize();
-
-        m_player = std::make_unique<MpvPlayer>(MpvPlayer::outputForThisProcess());
-        MpvPlayer* player = m_player.get();
+        MpvPlayer* player = m_playback.open();
         // Timeshift and live streams report themselves as not seekable; the cache makes them so.
         co_await player->setEngineProperty(QStringLiteral("force-seekable"), QStringLiteral("yes"));
-        if (!alive(self))
+        if (ticket.stale())
             co_return;
-
-        emit playerChanged(); // the view binds its VideoView to the player
-
-        m_videoManager.registerPlayer(kPlayerId, [player = QPointer<MpvPlayer>(player)] {
-            if (player)
-                player->pause();
-        });
-        m_registered = true;
+        m_playback.registerPlayer();
 
         connect(player, &MpvPlayer::errorOccurred, this, &CatchupVideoPlayerScreen::onPlayerError);
         connect(player, &MpvPlayer::bufferingChanged, this, &CatchupVideoPlayerScreen::onBuffering);
-        connect(player, &MpvPlayer::playingChanged, this, &CatchupVideoPlayerScreen::updateScreenAwake);
 
         qInfo().noquote() << QStringLiteral("Catch-up stream URL => ") + Logging::maskUrl(m_videoUrl);
         // The engine must not start before its video output exists.
         co_await player->waitForVideoOutput();
-        if (!alive(self))
+        if (ticket.stale())
             co_return;
         co_await player->open(m_videoUrl, m_autoPlay);
-        if (!alive(self))
+        if (ticket.stale())
             co_return;
         m_isLoading = false;
-        rebuild();
+        emit loadStateChanged();
     } catch (const StreamLoadError&) {
         // Also reported through the player's error signal, which shows the playback error.
     } catch (...) {
         const QString reason = failureText(std::current_exception());
-        if (!alive(self))
+        if (ticket.stale())
             co_return;
         qInfo().noquote() << QStringLiteral("Catch-up player could not start: ") + reason;
         m_errorMessage = kInitializeError;
         m_isLoading = false;
-        rebuild();
+        emit loadStateChanged();
     }
 }
 
 void CatchupVideoPlayerScreen::onPlayerError(const QString& error) {
-    if (m_disposed)
+    if (retired())
         return;
     qInfo().noquote() << QStringLiteral("Catch-up playback error: ") + error;
     m_errorMessage = kPlaybackError;
     m_isLoading = false;
-    // An error message is no reason to keep the display on.
-    m_awakeAfterLoading = false;
-    updateScreenAwake();
-    rebuild();
+    m_playback.failed();
+    emit loadStateChanged();
 }
 
 void CatchupVideoPlayerScreen::onBuffering(bool buffering) {
-    if (buffering || !m_isLoading || m_disposed)
+    if (buffering || !m_isLoading || retired())
         return;
-    m_awakeAfterLoading = true;
-    updateScreenAwake();
+    m_playback.firstBufferingEnded();
     m_isLoading = false;
-    rebuild();
-}
-
-void CatchupVideoPlayerScreen::updateScreenAwake() {
-    m_screenAwake.setEnabled(!m_disposed && (m_awakeAfterLoading || (m_player && m_player->playing())));
+    emit loadStateChanged();
 }
 
 void CatchupVideoPlayerScreen::dispose() {
-    if (m_disposed)
-        return;
-    m_disposed = true;
-    if (m_registered)
-        m_videoManager.unregisterPlayer(kPlayerId);
-    if (m_player) {
-        std::unique_ptr<MpvPlayer> player = std::move(m_player);
-        emit playerChanged();
-        player.reset();
-    }
-    m_awakeAfterLoading = false;
-    updateScreenAwake();
+    m_playback.end();
 }
 
 void CatchupVideoPlayerScreen::close() {
@@ -130,18 +100,18 @@ void CatchupVideoPlayerScreen::close() {
 }
 
 void CatchupVideoPlayerScreen::playOrPause() {
-    if (m_player && !m_isLoading && m_errorMessage.isEmpty())
-        m_player->playOrPause();
+    if (player() && !m_isLoading && m_errorMessage.isEmpty())
+        player()->playOrPause();
 }
 
 void CatchupVideoPlayerScreen::_seekRelative(int seconds) {
-    if (m_player && !m_isLoading && m_errorMessage.isEmpty())
-        m_player->seekRelative(seconds);
+    if (player() && !m_isLoading && m_errorMessage.isEmpty())
+        player()->seekRelative(seconds);
 }
 
 void CatchupVideoPlayerScreen::_toggleFullScreen() {
     m_isFullScreen = !m_isFullScreen;
-    rebuild();
+    emit fullScreenChanged();
 }
 
 void CatchupVideoPlayerScreen::_handleEscape() {

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "core/Channel.h"
-#include "playback/KeepScreenAwake.h"
 #include "playback/MpvPlayer.h"
+#include "playback/PlaybackSession.h"
 #include "ui/Screen.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-#include <memory>
-
-class GlobalVideoManager;
 
 // Plays one programme chosen in the catch-up guide (an archived one through its timeshift address, the
 // one on air through the live address) in a plain full-window player. It keeps no watch progress and
@@ -22,9 +18,9 @@ class CatchupVideoPlayerScreen : public Screen {
     QML_UNCREATABLE("Opened by the catch-up guide")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QVariant channel READ channelValue CONSTANT)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
-    Q_PROPERTY(bool isFullScreen READ isFullScreen NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadStateChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY loadStateChanged)
+    Q_PROPERTY(bool isFullScreen READ isFullScreen NOTIFY fullScreenChanged)
     Q_PROPERTY(MpvPlayer* player READ player NOTIFY playerChanged)
 
 public:
@@ -45,15 +41,11 @@ public:
     bool isLoading() const { return m_isLoading; }
     QString errorMessage() const { return m_errorMessage; }
     bool isFullScreen() const { return m_isFullScreen; }
-    MpvPlayer* player() const { return m_player.get(); }
-    bool isDisposed() const { return m_disposed; }
+    MpvPlayer* player() const { return m_playback.player(); }
     // Whether the display is kept awake: after buffering ended the loading, or while the player plays.
-    bool keepsScreenAwake() const { return m_screenAwake.isEnabled(); }
+    bool keepsScreenAwake() const { return m_playback.keepsScreenAwake(); }
 
     void start() override;
-    // Unregisters from the player registry, releases the player (and with it the video output), then
-    // lets the display sleep again.
-    void dispose() override;
 
     QCoro::Task<> _initializePlayer();
 
@@ -67,30 +59,26 @@ public:
     Q_INVOKABLE QString _formatPosition(double seconds) const;
 
 signals:
-    void changed();
+    void loadStateChanged(); // isLoading and errorMessage
+    void fullScreenChanged();
     void playerChanged();
 
-private:
-    void rebuild() { emit changed(); }
-    // A result that arrives after the screen closed changes nothing.
-    static bool alive(const QPointer<CatchupVideoPlayerScreen>& self) { return self && !self->m_disposed; }
+protected:
+    // Unregisters from the player registry, releases the player (and with it the video output), then
+    // lets the display sleep again.
+    void dispose() override;
 
+private:
     void onPlayerError(const QString& error);
     void onBuffering(bool buffering);
-    void updateScreenAwake();
 
     const Channel m_channel;
     const QString m_videoUrl;
     const bool m_autoPlay;
-    GlobalVideoManager& m_videoManager;
 
     bool m_isLoading = true;
     QString m_errorMessage;
     bool m_isFullScreen = false;
     bool m_started = false;
-    bool m_disposed = false;
-    bool m_registered = false;
-    std::unique_ptr<MpvPlayer> m_player;
-    KeepScreenAwake m_screenAwake;
-    bool m_awakeAfterLoading = false;
+    PlaybackSession m_playback;
 };

@@ -47,7 +47,7 @@ Rectangle {
     // Full screen is the window's: it leaves with the screen too.
     Connections {
         target: view.screen
-        function onChanged() { view.followFullScreen() }
+        function onFullScreenChanged() { view.followFullScreen() }
     }
     function followFullScreen() {
         const window = view.Window.window

@@ -11,7 +11,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QtDebug>
 #include <algorithm>
 
@@ -100,7 +99,7 @@ QStringList CategorySelectionScreen::navItems() const {
 }
 
 QCoro::Task<> CategorySelectionScreen::_initializeFeaturedMovies() {
-    QPointer<CategorySelectionScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     if (m_movies->isEmpty()) {
         m_isLoading = false;
         emit loadingChanged();
@@ -114,7 +113,7 @@ QCoro::Task<> CategorySelectionScreen::_initializeFeaturedMovies() {
     const Handoff<std::vector<qsizetype>> newest =
         BackgroundWork::run<std::vector<qsizetype>>([movies = m_movies] { return newestMovies(*movies, 5); });
     const std::vector<qsizetype> order = co_await newest;
-    if (!self || m_disposed)
+    if (ticket.stale())
         co_return;
     QStringList names;
     for (qsizetype index : order) {
@@ -128,7 +127,7 @@ QCoro::Task<> CategorySelectionScreen::_initializeFeaturedMovies() {
 }
 
 QCoro::Task<> CategorySelectionScreen::_fetchMovieDescriptions() {
-    QPointer<CategorySelectionScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     QString user, password;
     try {
         const StoredCredentials::Values credentials = co_await StoredCredentials::read();
@@ -138,7 +137,7 @@ QCoro::Task<> CategorySelectionScreen::_fetchMovieDescriptions() {
         qInfo().noquote() << QStringLiteral("Error reading the saved sign-in: ") +
                                  failureText(std::current_exception());
     }
-    if (!self)
+    if (ticket.stale())
         co_return;
     const PortalClient portal;
     const QList<Channel> movies = m_featuredMovies;
@@ -146,14 +145,14 @@ QCoro::Task<> CategorySelectionScreen::_fetchMovieDescriptions() {
         try {
             const HttpResponse response =
                 co_await portal.fetch(portal.movieInfoUrl(user, password, movie.streamId));
-            if (!self)
+            if (ticket.stale())
                 co_return;
             if (response.status == 200) {
                 m_movieDescriptions.insert(movie.streamId, descriptionOf(response.text()));
                 emit featuredChanged();
             }
         } catch (...) {
-            if (!self)
+            if (ticket.stale())
                 co_return;
             qInfo().noquote() << QStringLiteral("Error fetching description for movie %1: %2")
                                      .arg(movie.streamId)

@@ -36,7 +36,6 @@ public:
     ~CategorySelectionScreen() override;
     QUrl viewUrl() const override;
     void start() override;
-    void dispose() override { m_disposed = true; }
 
     const CatalogueRef& channels() const { return m_channels; }
     const CatalogueRef& movies() const { return m_movies; }
@@ -76,7 +75,6 @@ private:
     CatalogueRef m_movies;
     CatalogueRef m_series;
     bool m_isLoading = true;
-    bool m_disposed = false; // off the stack: work still under way stops
     int m_selectedNavIndex = 0;
     QList<Channel> m_featuredMovies;
     QHash<qint64, QString> m_movieDescriptions;

@@ -35,15 +35,15 @@ Item {
             objectName: "subtitlesButton"
             visible: !controls.screen.isLive
             icon: "subtitles"
-            iconColor: controls.screen.subtitlesEnabled ? "#FF3D00" : Qt.rgba(1, 1, 1, 0.7)
+            iconColor: controls.screen.controls.subtitlesEnabled ? "#FF3D00" : Qt.rgba(1, 1, 1, 0.7)
             accessibleName: "Subtitles"
-            onActivated: controls.screen._toggleSubtitleOptions()
+            onActivated: controls.screen.controls._toggleSubtitleOptions()
         }
         ControlButton {
             objectName: "fullScreenButton"
-            icon: controls.screen.isFullScreen ? "fullscreen_exit" : "fullscreen"
-            accessibleName: controls.screen.isFullScreen ? "Exit full screen" : "Full screen"
-            onActivated: controls.screen._toggleFullScreen()
+            icon: controls.screen.controls.isFullScreen ? "fullscreen_exit" : "fullscreen"
+            accessibleName: controls.screen.controls.isFullScreen ? "Exit full screen" : "Full screen"
+            onActivated: controls.screen.controls._toggleFullScreen()
         }
     }
 
@@ -124,9 +124,9 @@ Item {
             Item { Layout.fillWidth: true }
             ControlButton {
                 objectName: "volumeButton"
-                icon: controls.screen.isMuted ? "volume_off" : "volume_up"
-                accessibleName: controls.screen.isMuted ? "Unmute" : "Volume"
-                onActivated: controls.screen._toggleVolumeSlider()
+                icon: controls.screen.controls.isMuted ? "volume_off" : "volume_up"
+                accessibleName: controls.screen.controls.isMuted ? "Unmute" : "Volume"
+                onActivated: controls.screen.controls._toggleVolumeSlider()
             }
             Rectangle {
                 objectName: "speedChip"
@@ -140,7 +140,7 @@ Item {
                     textFormat: Text.PlainText
                     id: speedText
                     anchors.centerIn: parent
-                    text: controls.screen.playbackSpeedLabel
+                    text: controls.screen.controls.playbackSpeedLabel
                     color: "white"
                     font.pixelSize: 14
                     font.bold: true
@@ -149,11 +149,11 @@ Item {
                     id: speedMouse
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: controls.screen._showSpeedMenu()
+                    onClicked: controls.screen.controls._showSpeedMenu()
                 }
                 Accessible.role: Accessible.Button
                 Accessible.name: "Playback speed " + speedText.text
-                Accessible.onPressAction: controls.screen._showSpeedMenu()
+                Accessible.onPressAction: controls.screen.controls._showSpeedMenu()
             }
         }
     }

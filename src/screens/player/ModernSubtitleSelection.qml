@@ -7,9 +7,9 @@ Rectangle {
     id: panel
     required property var screen
     property var options: []
-    readonly property int selection: screen.selectedSubtitleIndex
+    readonly property int selection: screen.controls.selectedSubtitleIndex
 
-    function refresh() { options = screen._buildModernSubtitleSelection() }
+    function refresh() { options = screen.controls._buildModernSubtitleSelection() }
     Component.onCompleted: refresh()
     onSelectionChanged: refresh()
     Connections {
@@ -21,7 +21,7 @@ Rectangle {
     Accessible.name: "Subtitles"
 
     width: 280
-    height: Math.min(400, header.height + (panel.screen.subtitlesEnabled ? list.contentHeight + 16 : 0) + 24)
+    height: Math.min(400, header.height + (panel.screen.controls.subtitlesEnabled ? list.contentHeight + 16 : 0) + 24)
     radius: 14
     color: Qt.rgba(0.06, 0.07, 0.09, 0.95)
     border.color: Qt.rgba(1, 1, 1, 0.12)
@@ -53,8 +53,8 @@ Rectangle {
             id: subtitleSwitch
             objectName: "subtitlesSwitch"
             anchors.verticalCenter: parent.verticalCenter
-            checked: panel.screen.subtitlesEnabled
-            onToggled: panel.screen.setSubtitlesEnabled(checked)
+            checked: panel.screen.controls.subtitlesEnabled
+            onToggled: panel.screen.controls.setSubtitlesEnabled(checked)
             Accessible.role: Accessible.CheckBox
             Accessible.name: "Subtitles"
             Accessible.onPressAction: toggle()
@@ -64,7 +64,7 @@ Rectangle {
     ListView {
         id: list
         objectName: "subtitleOptions"
-        visible: panel.screen.subtitlesEnabled
+        visible: panel.screen.controls.subtitlesEnabled
         anchors { top: header.bottom; left: parent.left; right: parent.right; bottom: parent.bottom; margins: 12; topMargin: 8 }
         clip: true
         spacing: 4
@@ -76,7 +76,7 @@ Rectangle {
             width: ListView.view.width
             label: modelData.label
             selected: modelData.selected
-            onActivated: panel.screen.chooseSubtitleOption(modelData.index)
+            onActivated: panel.screen.controls.chooseSubtitleOption(modelData.index)
         }
     }
 }

@@ -7,7 +7,6 @@
 #include "services/MovieMetadataClient.h"
 #include "services/PortalClient.h"
 
-#include <QPointer>
 #include <QtDebug>
 
 namespace {
@@ -77,13 +76,12 @@ void MovieDetailsSection::load() {
 }
 
 QCoro::Task<> MovieDetailsSection::_fetchMovieDetails() {
-    QPointer<MovieDetailsSection> self = this;
-    m_isLoadingMovieDetails = true;
-    rebuild();
+    const WorkScope::Ticket ticket = m_work.ticket();
+    setLoading(true);
 
     try {
         const StoredCredentials::Values credentials = co_await StoredCredentials::read();
-        if (!self)
+        if (ticket.stale())
             co_return;
         if (!credentials.userName || !credentials.password)
             throw AppError(QStringLiteral("No saved sign-in"));
@@ -91,7 +89,7 @@ QCoro::Task<> MovieDetailsSection::_fetchMovieDetails() {
         const PortalClient portal;
         const HttpResponse info = co_await portal.fetch(
             portal.movieInfoUrl(*credentials.userName, *credentials.password, m_streamId));
-        if (!self)
+        if (ticket.stale())
             co_return;
         if (info.status != 200)
             throw AppError(QStringLiteral("The movie information answered %1").arg(info.status));
@@ -102,7 +100,7 @@ QCoro::Task<> MovieDetailsSection::_fetchMovieDetails() {
         const MovieMetadataClient metadata;
         const QString detailsUrl = metadata.movieDetailsUrl(*tmdbId);
         const HttpResponse details = co_await metadata.fetch(detailsUrl);
-        if (!self)
+        if (ticket.stale())
             co_return;
         line(QStringLiteral("TMDB Details API Response =>>>>>>>>>>>>>>>>>>>>>>>>>>>>>"));
         line(Logging::maskUrl(detailsUrl));
@@ -110,20 +108,28 @@ QCoro::Task<> MovieDetailsSection::_fetchMovieDetails() {
         if (details.status != 200)
             throw AppError(QStringLiteral("The movie details answered %1").arg(details.status));
         m_movieDetails = MovieDetails::fromJsonText(details.utf8());
-        rebuild();
+        emit detailsChanged();
 
         const HttpResponse credits = co_await metadata.fetch(metadata.movieCreditsUrl(*tmdbId));
-        if (!self)
+        if (ticket.stale())
             co_return;
         if (credits.status == 200) {
-            if (std::optional<QList<MovieCast>> cast = MovieCast::listFromCreditsJson(credits.utf8()))
+            if (std::optional<QList<MovieCast>> cast = MovieCast::listFromCreditsJson(credits.utf8())) {
                 m_cast = std::move(*cast);
+                emit castChanged();
+            }
         }
     } catch (...) {
         line(QStringLiteral("Error fetching movie details: ") + failureText(std::current_exception()));
     }
-    if (!self)
+    if (ticket.stale())
         co_return;
-    m_isLoadingMovieDetails = false;
-    rebuild();
+    setLoading(false);
+}
+
+void MovieDetailsSection::setLoading(bool loading) {
+    if (m_isLoadingMovieDetails == loading)
+        return;
+    m_isLoadingMovieDetails = loading;
+    emit loadingChanged();
 }

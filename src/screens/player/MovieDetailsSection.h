@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Channel.h"
+#include "core/WorkScope.h"
 #include "services/MovieMetadata.h"
 
 #include <QCoroTask>
@@ -18,14 +19,14 @@ class MovieDetailsSection : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 streamId READ streamId WRITE setStreamId NOTIFY streamIdChanged)
-    Q_PROPERTY(bool isLoadingMovieDetails READ isLoadingMovieDetails NOTIFY changed)
+    Q_PROPERTY(bool isLoadingMovieDetails READ isLoadingMovieDetails NOTIFY loadingChanged)
     // A MovieDetails, or undefined while there is none.
-    Q_PROPERTY(QVariant movieDetails READ movieDetailsValue NOTIFY changed)
-    Q_PROPERTY(QList<MovieCast> cast READ cast NOTIFY changed)
+    Q_PROPERTY(QVariant movieDetails READ movieDetailsValue NOTIFY detailsChanged)
+    Q_PROPERTY(QList<MovieCast> cast READ cast NOTIFY castChanged)
     // The rating pill's text: voteAverage with exactly one decimal ("7.0"); "" without details.
-    Q_PROPERTY(QString ratingText READ ratingText NOTIFY changed)
+    Q_PROPERTY(QString ratingText READ ratingText NOTIFY detailsChanged)
     // releaseDate up to its first "-" ("2021" for 2021-09-30); "" without details.
-    Q_PROPERTY(QString releaseYear READ releaseYear NOTIFY changed)
+    Q_PROPERTY(QString releaseYear READ releaseYear NOTIFY detailsChanged)
 
 public:
     explicit MovieDetailsSection(QObject* parent = nullptr);
@@ -50,14 +51,17 @@ public:
 
 signals:
     void streamIdChanged();
-    void changed();
+    void loadingChanged();
+    void detailsChanged(); // the details and the texts made from them
+    void castChanged();
 
 private:
-    void rebuild() { emit changed(); }
+    void setLoading(bool loading);
 
     qint64 m_streamId = 0;
     bool m_loadStarted = false;
     bool m_isLoadingMovieDetails = false;
     std::optional<MovieDetails> m_movieDetails;
     QList<MovieCast> m_cast;
+    WorkScope m_work; // the answers this object waits for; ended when it is deleted
 };

@@ -6,7 +6,7 @@ import Vantora
 Dialog {
     id: dialog
     required property var screen
-    readonly property bool wanted: screen.speedMenuOpen
+    readonly property bool wanted: screen.controls.speedMenuOpen
 
     objectName: "speedMenu"
     parent: Overlay.overlay
@@ -21,7 +21,7 @@ Dialog {
     onWantedChanged: wanted ? open() : close()
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
-    onClosed: if (screen.speedMenuOpen) screen.closeSpeedMenu()
+    onClosed: if (screen.controls.speedMenuOpen) screen.controls.closeSpeedMenu()
 
     background: Rectangle {
         // A popup is no item: the dialog's role sits on its frame.
@@ -48,11 +48,11 @@ Dialog {
         width: parent.width
         spacing: 4
         Repeater {
-            model: dialog.screen.speedOptions
+            model: dialog.screen.controls.speedOptions
             delegate: Rectangle {
                 id: entry
                 required property var modelData
-                readonly property bool chosen: modelData.speed === dialog.screen.playbackSpeed
+                readonly property bool chosen: modelData.speed === dialog.screen.controls.playbackSpeed
                 objectName: "speed-" + modelData.label
                 width: parent.width
                 height: 44
@@ -78,13 +78,13 @@ Dialog {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: dialog.screen.choosePlaybackSpeed(entry.modelData.speed)
+                    onClicked: dialog.screen.controls.choosePlaybackSpeed(entry.modelData.speed)
                 }
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: modelData.label
                 Accessible.checkable: true
                 Accessible.checked: chosen
-                Accessible.onPressAction: dialog.screen.choosePlaybackSpeed(entry.modelData.speed)
+                Accessible.onPressAction: dialog.screen.controls.choosePlaybackSpeed(entry.modelData.speed)
             }
         }
     }

@@ -18,7 +18,7 @@ Item {
     Item {
         id: pictureBox
         readonly property real ratio: area.screen._getOptimalAspectRatio(Window.width, Window.height)
-        readonly property bool full: area.screen.isFullScreen
+        readonly property bool full: area.screen.controls.isFullScreen
         anchors.centerIn: parent
         width: full ? area.width : Math.min(area.width, area.height * ratio)
         height: full ? area.height : width / ratio
@@ -75,11 +75,11 @@ Item {
         objectName: "pictureTapArea"
         anchors.fill: parent
         enabled: area.showingPicture
-        onClicked: area.screen._toggleControls()
-        onDoubleClicked: area.screen._toggleFullScreen()
+        onClicked: area.screen.controls._toggleControls()
+        onDoubleClicked: area.screen.controls._toggleFullScreen()
         Accessible.role: Accessible.Button
-        Accessible.name: area.screen.showControls ? "Hide controls" : "Show controls"
-        Accessible.onPressAction: area.screen._toggleControls()
+        Accessible.name: area.screen.controls.showControls ? "Hide controls" : "Show controls"
+        Accessible.onPressAction: area.screen.controls._toggleControls()
     }
 
     ModernControls {
@@ -87,16 +87,16 @@ Item {
         objectName: "modernControls"
         anchors.fill: parent
         screen: area.screen
-        visible: area.showingPicture && area.screen.showControls
+        visible: area.showingPicture && area.screen.controls.showControls
         // Faded out (the subtitle panel case) the controls take no taps: the tap reaches the picture.
-        enabled: area.screen.controlsFadedIn
-        opacity: area.screen.controlsFadedIn ? 1 : 0
+        enabled: area.screen.controls.controlsFadedIn
+        opacity: area.screen.controls.controlsFadedIn ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.Bezier; easing.bezierCurve: area.fadeCurve } }
     }
 
     Loader {
         objectName: "subtitlePanelLoader"
-        active: area.showingPicture && area.screen.showSubtitleOptions
+        active: area.showingPicture && area.screen.controls.showSubtitleOptions
         anchors { top: parent.top; right: parent.right; topMargin: 80; rightMargin: 16 }
         sourceComponent: ModernSubtitleSelection { screen: area.screen }
     }
@@ -105,8 +105,8 @@ Item {
         objectName: "volumePanel"
         screen: area.screen
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 20; bottomMargin: 100 }
-        visible: area.showingPicture && area.screen.showVolumeSlider
-        opacity: area.screen.volumeSliderFadedIn ? 1 : 0
+        visible: area.showingPicture && area.screen.controls.showVolumeSlider
+        opacity: area.screen.controls.volumeSliderFadedIn ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: area.fadeCurve } }
     }
 

@@ -2,10 +2,8 @@
 
 #include "core/AppError.h"
 #include "core/Clock.h"
-#include "core/GlobalVideoManager.h"
 #include "core/Logging.h"
 #include "core/StoredCredentials.h"
-#include "playback/PlaybackEngine.h"
 #include "progress/WatchProgressManager.h"
 #include "services/PortalClient.h"
 #include "ui/AppControl.h"
@@ -13,8 +11,6 @@
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
 
-#include <QHash>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QtDebug>
 #include <cmath>
@@ -38,11 +34,12 @@ QString orNull(const std::optional<QString>& text) {
 VideoPlayerScreen::VideoPlayerScreen(Channel channel, std::optional<std::chrono::milliseconds> startPosition,
                                      bool playAfterResume, QObject* parent)
     : Screen(parent), m_channel(std::move(channel)), m_startPosition(startPosition),
-      m_playAfterResume(playAfterResume), m_videoManager(GlobalVideoManager::instance()) {}
+      m_playAfterResume(playAfterResume), m_contentId(contentIdFor(m_channel)), m_playback(kPlayerId) {
+    connect(&m_playback, &PlaybackSession::playerChanged, this, &VideoPlayerScreen::playerChanged);
+}
 
 VideoPlayerScreen::~VideoPlayerScreen() {
-    if (!m_disposed)
-        dispose();
+    retire();
 }
 
 QUrl VideoPlayerScreen::viewUrl() const {
@@ -60,10 +57,7 @@ void VideoPlayerScreen::start() {
     if (m_started)
         return;
     m_started = true;
-    m_contentId = contentIdFor(m_channel);
-    // The controls are shown at start and stay until the first tap or control use.
-    m_controlsFadedIn = true;
-    rebuild();
+    m_controls.fadeInAtStart();
     _initializePlayer();
     if (streamType() == QLatin1String("live"))
         _fetchEpgListings();
@@ -72,12 +66,12 @@ void VideoPlayerScreen::start() {
 }
 
 QCoro::Task<> VideoPlayerScreen::_fetchEpgListings() {
-    QPointer<VideoPlayerScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     m_isLoadingEpg = true;
     emit epgLoadingChanged();
     try {
         const StoredCredentials::Values credentials = co_await StoredCredentials::read();
-        if (!alive(self))
+        if (ticket.stale())
             co_return;
         if (!credentials.userName || !credentials.password || credentials.userName->isEmpty() ||
             credentials.password->isEmpty())
@@ -85,7 +79,7 @@ QCoro::Task<> VideoPlayerScreen::_fetchEpgListings() {
         const PortalClient portal;
         const HttpResponse response = co_await portal.fetch(
             portal.shortEpgUrl(*credentials.userName, *credentials.password, streamId()));
-        if (!alive(self))
+        if (ticket.stale())
             co_return;
         if (response.status != 200)
             throw AppError(QStringLiteral("Failed to load EPG"));
@@ -93,7 +87,7 @@ QCoro::Task<> VideoPlayerScreen::_fetchEpgListings() {
         if (std::optional<QList<EpgListing>> listings = EpgListing::listFromResponse(response.utf8()))
             m_epgListings->setListings(std::move(*listings));
     } catch (...) {
-        if (!alive(self))
+        if (ticket.stale())
             co_return;
         line(QStringLiteral("EPG Fetch Error: ") + failureText(std::current_exception()));
     }
@@ -106,7 +100,7 @@ void VideoPlayerScreen::openCatchupGuide() {
 }
 
 QCoro::Task<> VideoPlayerScreen::_initializePlayer() {
-    QPointer<VideoPlayerScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     StoredCredentials::Values credentials;
     try {
         credentials = co_await StoredCredentials::read();
@@ -114,7 +108,7 @@ QCoro::Task<> VideoPlayerScreen::_initializePlayer() {
         line(QStringLiteral("Could not read the saved sign-in: ") + failureText(std::current_exception()));
         credentials = {};
     }
-    if (!alive(self))
+    if (ticket.stale())
         co_return;
     if (!credentials.userName || !credentials.password || credentials.userName->isEmpty() ||
         credentials.password->isEmpty()) {
@@ -126,16 +120,8 @@ QCoro::Task<> VideoPlayerScreen::_initializePlayer() {
     line(QStringLiteral("Stream URL => ") + Logging::maskUrl(m_streamUrl));
 
     try {
-        PlaybackEngine::initialize();
-        m_player = std::make_unique<MpvPlayer>(MpvPlayer::outputForThisProcess());
-        MpvPlayer* player = m_player.get();
-        emit playerChanged(); // the view makes its VideoView for it
-
-        m_videoManager.registerPlayer(kPlayerId, [player = QPointer<MpvPlayer>(player)] {
-            if (player)
-                player->pause();
-        });
-
+        MpvPlayer* player = m_playback.open();
+        m_playback.registerPlayer();
         connect(player, &MpvPlayer::durationChanged, this, &VideoPlayerScreen::onDuration);
         connect(player, &MpvPlayer::positionChanged, this, &VideoPlayerScreen::onPosition);
         connect(player, &MpvPlayer::certificateRefused, this, &VideoPlayerScreen::onCertificateRefused);
@@ -143,22 +129,20 @@ QCoro::Task<> VideoPlayerScreen::_initializePlayer() {
                 [this](const QString& error) { onPlayerError(error); });
         connect(player, &MpvPlayer::bufferingChanged, this, &VideoPlayerScreen::onBuffering);
         connect(player, &MpvPlayer::completed, this, [this] { onCompleted(); });
-        connect(player, &MpvPlayer::playingChanged, this, &VideoPlayerScreen::updateScreenAwake);
-        connect(player, &MpvPlayer::tracksChanged, this, &VideoPlayerScreen::followEngineSubtitle);
 
         co_await player->waitForVideoOutput();
-        if (!alive(self))
+        if (ticket.stale())
             co_return;
         m_openedAtMs = Clock::instance().nowMs();
         co_await player->open(m_streamUrl, isLive() || m_playAfterResume);
-        if (!alive(self))
+        if (ticket.stale())
             co_return;
         m_isLoading = false;
         rebuild();
     } catch (const StreamLoadError&) {
         // Also reported through the player's error signal: the reconnection takes it from there.
     } catch (...) {
-        if (!alive(self))
+        if (ticket.stale())
             co_return;
         m_errorMessage =
             QStringLiteral("Error initializing player: ") + failureText(std::current_exception());
@@ -169,7 +153,7 @@ QCoro::Task<> VideoPlayerScreen::_initializePlayer() {
 
 void VideoPlayerScreen::onDuration(double seconds) {
     m_totalDuration = seconds;
-    rebuild();
+    emit durationChanged();
 }
 
 void VideoPlayerScreen::onPosition(double seconds) {
@@ -181,36 +165,31 @@ void VideoPlayerScreen::onPosition(double seconds) {
     // The resume seek waits for the first position of a second or more: earlier, the engine has not
     // settled on the stream and the seek would be lost.
     m_hasSeekedToStart = true;
-    m_player->seek(double(m_startPosition->count()) / 1000.0);
+    player()->seek(double(m_startPosition->count()) / 1000.0);
     if (m_playAfterResume)
         playAfterResumeSeek();
 }
 
 QCoro::Task<> VideoPlayerScreen::playAfterResumeSeek() {
-    QPointer<VideoPlayerScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     co_await Clock::instance().sleep(kPlayAfterSeekDelay);
-    if (!alive(self) || !m_player)
+    if (ticket.stale() || !player())
         co_return;
-    m_player->play();
+    player()->play();
 }
 
 void VideoPlayerScreen::onBuffering(bool buffering) {
     if (buffering || !m_isLoading)
         return;
-    m_awakeAfterLoading = true;
-    updateScreenAwake();
+    m_playback.firstBufferingEnded();
     m_isLoading = false;
     rebuild();
-}
-
-void VideoPlayerScreen::updateScreenAwake() {
-    m_screenAwake.setEnabled(!m_disposed && (m_awakeAfterLoading || (m_player && m_player->playing())));
 }
 
 QCoro::Task<> VideoPlayerScreen::onCompleted() {
     if (finallyFailed())
         co_return;
-    QPointer<VideoPlayerScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     // A stream that keeps ending as soon as it opens is not reopened in a tight loop: each round sends
     // the address with the password again.
     const bool quick =
@@ -224,7 +203,7 @@ QCoro::Task<> VideoPlayerScreen::onCompleted() {
     // Only a real end clears the resume point: one that follows another quick end writes nothing.
     if (!isLive() && m_quickEnds <= 1) {
         co_await WatchProgressManager::instance().removeProgress(m_contentId);
-        if (!alive(self) || finallyFailed())
+        if (ticket.stale() || finallyFailed())
             co_return;
     }
     if (m_quickEnds > kQuickEndsReopenedAtOnce) {
@@ -236,14 +215,14 @@ QCoro::Task<> VideoPlayerScreen::onCompleted() {
         m_isLoading = true;
         rebuild();
         co_await Clock::instance().sleep(wait);
-        if (!alive(self) || finallyFailed())
+        if (ticket.stale() || finallyFailed())
             co_return;
     }
     line(QStringLiteral("Playback completed. Restarting..."));
     try {
         m_openedAtMs = Clock::instance().nowMs();
-        co_await m_player->open(m_streamUrl, true);
-        if (!alive(self))
+        co_await player()->open(m_streamUrl, true);
+        if (ticket.stale())
             co_return;
         if (m_isLoading) {
             m_isLoading = false;
@@ -276,7 +255,7 @@ void VideoPlayerScreen::onCertificateRefused() {
 QCoro::Task<> VideoPlayerScreen::onPlayerError(QString error) {
     if (finallyFailed())
         co_return;
-    QPointer<VideoPlayerScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     line(QStringLiteral("Player error: ") + error);
     if (m_retryCount >= kMaxRetries) {
         markStreamOffline(QStringLiteral("Max retries (%1) reached.").arg(kMaxRetries));
@@ -290,15 +269,15 @@ QCoro::Task<> VideoPlayerScreen::onPlayerError(QString error) {
 
     co_await Clock::instance().sleep(std::chrono::seconds(qBound(2, 2 * attempt, 10)));
     // Offline is final, also for a sequence that was waiting when it was declared.
-    if (!alive(self) || finallyFailed())
+    if (ticket.stale() || finallyFailed())
         co_return;
     try {
         // A movie or episode comes back paused where it failed: from its beginning the next progress
         // hand-over would overwrite the place the user had reached.
         const double resumeAt = isLive() ? 0.0 : m_lastPosition;
         m_openedAtMs = Clock::instance().nowMs();
-        co_await m_player->open(m_streamUrl, isLive(), resumeAt);
-        if (!alive(self))
+        co_await player()->open(m_streamUrl, isLive(), resumeAt);
+        if (ticket.stale())
             co_return;
         m_errorMessage.clear();
         m_isLoading = false;
@@ -306,7 +285,7 @@ QCoro::Task<> VideoPlayerScreen::onPlayerError(QString error) {
         rebuild();
         line(QStringLiteral("Reconnected successfully, retry count reset."));
     } catch (...) {
-        if (!alive(self))
+        if (ticket.stale())
             co_return;
         line(QStringLiteral("Retry attempt %1 failed: %2")
                  .arg(attempt)
@@ -350,24 +329,10 @@ QCoro::Task<> VideoPlayerScreen::_saveProgress(double positionSeconds) {
 }
 
 void VideoPlayerScreen::dispose() {
-    if (m_disposed)
-        return;
-    if (m_player && !isLive() && m_totalDuration >= 1.0)
-        _saveProgress(m_player->position());
-    m_disposed = true;
-    m_videoManager.unregisterPlayer(kPlayerId);
-    if (m_player)
-        m_player->stop();
-    cancelHideTimer();
-    m_controlsFadedIn = false;
-    m_volumeSliderFadedIn = false;
-    if (m_player) {
-        std::unique_ptr<MpvPlayer> player = std::move(m_player);
-        emit playerChanged();
-        player.reset();
-    }
-    m_awakeAfterLoading = false;
-    updateScreenAwake();
+    if (player() && !isLive() && m_totalDuration >= 1.0)
+        _saveProgress(player()->position());
+    m_controls.end();
+    m_playback.end();
 }
 
 void VideoPlayerScreen::close() {
@@ -377,223 +342,16 @@ void VideoPlayerScreen::close() {
 
 // ---- Controls ----
 
-void VideoPlayerScreen::_toggleControls() {
-    m_showControls = !m_showControls;
-    if (m_showControls) {
-        m_controlsFadedIn = true;
-        rebuild();
-        _startHideControlsTimer();
-    } else {
-        m_controlsFadedIn = false;
-        m_showSubtitleOptions = false;
-        rebuild();
-    }
-}
-
-void VideoPlayerScreen::_startHideControlsTimer() {
-    startHideTimer(HideRule::HideUnlessSubtitlePanel);
-}
-
-void VideoPlayerScreen::_resetHideControlsTimer() {
-    startHideTimer(HideRule::HideAll);
-}
-
-void VideoPlayerScreen::startHideTimer(HideRule rule) {
-    if (m_disposed)
-        return;
-    m_hideTimerRunning = true;
-    runHideTimer(++m_hideTimerGeneration, rule);
-}
-
-void VideoPlayerScreen::cancelHideTimer() {
-    ++m_hideTimerGeneration;
-    m_hideTimerRunning = false;
-}
-
-QCoro::Task<> VideoPlayerScreen::runHideTimer(quint64 generation, HideRule rule) {
-    QPointer<VideoPlayerScreen> self = this;
-    co_await Clock::instance().sleep(kHideControlsDelay);
-    if (!alive(self) || generation != m_hideTimerGeneration)
-        co_return;
-    m_hideTimerRunning = false;
-    // With the subtitle panel open the first rule only fades the controls out: they stay "shown".
-    if (rule == HideRule::HideAll || !m_showSubtitleOptions)
-        m_showControls = false;
-    m_showSubtitleOptions = false;
-    m_showVolumeSlider = false;
-    m_controlsFadedIn = false;
-    m_volumeSliderFadedIn = false;
-    rebuild();
-}
-
 void VideoPlayerScreen::playOrPause() {
-    if (m_player)
-        m_player->playOrPause();
-    _resetHideControlsTimer();
+    if (player())
+        player()->playOrPause();
+    m_controls._resetHideControlsTimer();
 }
 
 void VideoPlayerScreen::_seekRelative(int seconds) {
-    if (m_player)
-        m_player->seekRelative(seconds);
-    _resetHideControlsTimer();
-}
-
-QString VideoPlayerScreen::speedLabel(double speed) {
-    QString text = QString::number(speed);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text + QLatin1Char('x');
-}
-
-QVariantList VideoPlayerScreen::speedOptions() const {
-    QVariantList options;
-    for (const double speed : {0.5, 0.75, 1.0, 1.25, 1.5, 2.0})
-        options.append(
-            QVariantMap{{QStringLiteral("speed"), speed}, {QStringLiteral("label"), speedLabel(speed)}});
-    return options;
-}
-
-void VideoPlayerScreen::_showSpeedMenu() {
-    m_speedMenuOpen = true;
-    rebuild();
-}
-
-void VideoPlayerScreen::choosePlaybackSpeed(double speed) {
-    m_playbackSpeed = speed;
-    if (m_player)
-        m_player->setSpeed(speed);
-    m_speedMenuOpen = false;
-    rebuild();
-    _resetHideControlsTimer();
-}
-
-void VideoPlayerScreen::closeSpeedMenu() {
-    m_speedMenuOpen = false;
-    rebuild();
-}
-
-void VideoPlayerScreen::_toggleVolumeSlider() {
-    m_showVolumeSlider = !m_showVolumeSlider;
-    m_volumeSliderFadedIn = m_showVolumeSlider;
-    rebuild();
-    _resetHideControlsTimer();
-}
-
-void VideoPlayerScreen::setVolumeFromSlider(double value) {
-    m_volume = qBound(0.0, value, 1.0);
-    m_isMuted = m_volume == 0.0;
-    if (m_player)
-        m_player->setVolume(m_volume * 100.0);
-    rebuild();
-    _resetHideControlsTimer();
-}
-
-void VideoPlayerScreen::_toggleFullScreen() {
-    m_isFullScreen = !m_isFullScreen;
-    rebuild();
-}
-
-void VideoPlayerScreen::toggleMute() {
-    if (m_isMuted) {
-        setVolumeFromSlider(m_volumeBeforeMute > 0.0 ? m_volumeBeforeMute : 1.0);
-        return;
-    }
-    m_volumeBeforeMute = m_volume;
-    setVolumeFromSlider(0.0);
-}
-
-void VideoPlayerScreen::showControlsForInput() {
-    if (m_disposed)
-        return;
-    if (!m_showControls || !m_controlsFadedIn) {
-        m_showControls = true;
-        m_controlsFadedIn = true;
-        rebuild();
-    }
-    _startHideControlsTimer();
-}
-
-void VideoPlayerScreen::_toggleSubtitleOptions() {
-    m_showSubtitleOptions = !m_showSubtitleOptions;
-    rebuild();
-}
-
-QVariantList VideoPlayerScreen::_buildModernSubtitleSelection() {
-    const QList<MediaTrack> tracks = m_player ? m_player->subtitleTracks() : QList<MediaTrack>();
-    line(QStringLiteral("====== SUBTITLE TRACKS ======"));
-    line(QStringLiteral("Total tracks: %1").arg(tracks.size()));
-    for (qsizetype i = 0; i < tracks.size(); ++i) {
-        const MediaTrack& track = tracks[i];
-        line(QStringLiteral("Track[%1]: id=%2, title=%3, language=%4, channels=%5")
-                 .arg(i)
-                 .arg(track.id, orNull(track.title), orNull(track.language),
-                      track.channels ? QString::number(*track.channels) : QStringLiteral("null")));
-    }
-    line(QStringLiteral("============================="));
-
-    QVariantList options;
-    options.append(QVariantMap{{QStringLiteral("label"), QStringLiteral("None")},
-                               {QStringLiteral("selected"), !m_selectedSubtitleIndex.has_value()},
-                               {QStringLiteral("index"), -1}});
-    for (qsizetype i = 2; i < tracks.size(); ++i)
-        options.append(QVariantMap{{QStringLiteral("label"), subtitleLabel(tracks[i], int(i))},
-                                   {QStringLiteral("selected"), m_selectedSubtitleIndex == int(i)},
-                                   {QStringLiteral("index"), int(i)}});
-    return options;
-}
-
-QString VideoPlayerScreen::subtitleLabel(const MediaTrack& track, int index) {
-    if (track.language && !track.language->isEmpty()) {
-        QString label = _getLanguageName(track.language);
-        if (track.title && !track.title->isEmpty())
-            label += QStringLiteral(" - ") + *track.title;
-        return label;
-    }
-    return QStringLiteral("Track %1").arg(index + 1);
-}
-
-void VideoPlayerScreen::selectSubtitle(const std::optional<int>& index) {
-    if (!m_player)
-        return;
-    const QList<MediaTrack>& tracks = m_player->subtitleTracks();
-    if (index && *index >= 0 && *index < tracks.size())
-        m_player->setSubtitleTrack(tracks[*index]);
-    else
-        m_player->setSubtitleTrack(
-            MediaTrack{QStringLiteral("no"), std::nullopt, std::nullopt, std::nullopt});
-}
-
-void VideoPlayerScreen::followEngineSubtitle() {
-    // The engine picks a stream's default subtitle track by itself; the panel must not claim "None"
-    // while that track is on the picture. Once the user has chosen, the engine only echoes the choice.
-    if (!m_player || !m_subtitlesEnabled || m_subtitleChosenByUser)
-        return;
-    const QList<MediaTrack>& tracks = m_player->subtitleTracks();
-    for (qsizetype i = 2; i < tracks.size(); ++i) {
-        if (tracks[i].id == m_player->subtitleTrackId() && m_selectedSubtitleIndex != int(i)) {
-            m_selectedSubtitleIndex = int(i);
-            rebuild();
-        }
-    }
-}
-
-void VideoPlayerScreen::setSubtitlesEnabled(bool enabled) {
-    m_subtitleChosenByUser = true;
-    m_subtitlesEnabled = enabled;
-    // Switching on without a chosen track leaves subtitles off.
-    selectSubtitle(enabled ? m_selectedSubtitleIndex : std::nullopt);
-    rebuild();
-    _resetHideControlsTimer();
-}
-
-void VideoPlayerScreen::chooseSubtitleOption(int index) {
-    m_subtitleChosenByUser = true;
-    m_selectedSubtitleIndex = index < 0 ? std::nullopt : std::optional<int>(index);
-    selectSubtitle(m_selectedSubtitleIndex);
-    rebuild();
-    _resetHideControlsTimer();
-    m_showSubtitleOptions = false;
-    rebuild();
+    if (player())
+        player()->seekRelative(seconds);
+    m_controls._resetHideControlsTimer();
 }
 
 // ---- Rules ----
@@ -607,35 +365,6 @@ QString VideoPlayerScreen::formatDuration(double seconds) {
     if (h == 0)
         return two(m) + QLatin1Char(':') + two(s);
     return QString::number(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
-}
-
-QString VideoPlayerScreen::_getLanguageName(const std::optional<QString>& code) {
-    static const QHash<QString, QString> names = [] {
-        QHash<QString, QString> table;
-        const std::initializer_list<std::pair<const char*, const char*>> entries = {
-            {"English", "eng"},    {"Greek", "gre ell"},    {"Spanish", "spa"},      {"French", "fre fra"},
-            {"German", "ger deu"}, {"Italian", "ita"},      {"Portuguese", "por"},   {"Russian", "rus"},
-            {"Arabic", "ara"},     {"Chinese", "chi zho"},  {"Japanese", "jpn"},     {"Korean", "kor"},
-            {"Turkish", "tur"},    {"Dutch", "dut nld"},    {"Swedish", "swe"},      {"Norwegian", "nor"},
-            {"Danish", "dan"},     {"Finnish", "fin"},      {"Polish", "pol"},       {"Czech", "cze ces"},
-            {"Hungarian", "hun"},  {"Romanian", "rom ron"}, {"Bulgarian", "bul"},    {"Croatian", "hrv"},
-            {"Serbian", "srp"},    {"Slovak", "slk"},       {"Slovenian", "slv"},    {"Ukrainian", "ukr"},
-            {"Hebrew", "heb"},     {"Thai", "tha"},         {"Vietnamese", "vie"},   {"Indonesian", "ind"},
-            {"Malay", "may msa"},  {"Persian", "per fas"},  {"Hindi", "hin"},        {"Bengali", "ben"},
-            {"Tamil", "tam"},      {"Telugu", "tel"},       {"Albanian", "alb sqi"}, {"Catalan", "cat"},
-            {"Latin", "lat"},      {"Undefined", "und"},
-        };
-        for (const auto& [name, codes] : entries)
-            for (const QString& c : QString::fromLatin1(codes).split(QLatin1Char(' ')))
-                table.insert(c, QString::fromLatin1(name));
-        return table;
-    }();
-    if (!code || code->isEmpty())
-        return QStringLiteral("Unknown");
-    const auto it = names.constFind(code->toLower());
-    if (it != names.cend())
-        return *it;
-    return code->left(1).toUpper() + code->mid(1);
 }
 
 double VideoPlayerScreen::optimalAspectRatio(double windowWidth, double windowHeight) {

@@ -9,7 +9,7 @@ Rectangle {
     id: view
     required property var screen
     readonly property string kind: screen.streamType === "live" || screen.streamType === "movie" ? screen.streamType : "other"
-    readonly property bool panelShown: !screen.isFullScreen && kind !== "other"
+    readonly property bool panelShown: !screen.controls.isFullScreen && kind !== "other"
     color: "black"
 
     // The keys of desktop players. Escape leaves full screen, then closes a panel; otherwise it is left
@@ -24,25 +24,26 @@ Rectangle {
         if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
             return
         const s = view.screen
-        s.showControlsForInput()
+        const c = s.controls
+        c.showControlsForInput()
         let handled = true
         switch (event.key) {
         case Qt.Key_Space:
         case Qt.Key_K: s.playOrPause(); break
         case Qt.Key_Left: if (!s.isLive) s._seekRelative(-10); break
         case Qt.Key_Right: if (!s.isLive) s._seekRelative(10); break
-        case Qt.Key_Up: s.setVolumeFromSlider(Math.min(20, Math.round((s.isMuted ? 0 : s.volume) * 20) + 1) / 20); break
-        case Qt.Key_Down: s.setVolumeFromSlider(Math.max(0, Math.round(s.volume * 20) - 1) / 20); break
-        case Qt.Key_M: s.toggleMute(); break
+        case Qt.Key_Up: c.setVolumeFromSlider(Math.min(20, Math.round((c.isMuted ? 0 : c.volume) * 20) + 1) / 20); break
+        case Qt.Key_Down: c.setVolumeFromSlider(Math.max(0, Math.round(c.volume * 20) - 1) / 20); break
+        case Qt.Key_M: c.toggleMute(); break
         case Qt.Key_F:
-        case Qt.Key_F11: s._toggleFullScreen(); break
-        case Qt.Key_C: if (!s.isLive && !s.showSubtitleOptions) s._toggleSubtitleOptions(); break
+        case Qt.Key_F11: c._toggleFullScreen(); break
+        case Qt.Key_C: if (!s.isLive && !c.showSubtitleOptions) c._toggleSubtitleOptions(); break
         case Qt.Key_BracketLeft: view.stepSpeed(-1); break
         case Qt.Key_BracketRight: view.stepSpeed(1); break
         case Qt.Key_Escape:
-            if (s.isFullScreen) s._toggleFullScreen()
-            else if (s.showSubtitleOptions) s._toggleSubtitleOptions()
-            else if (s.showVolumeSlider) s._toggleVolumeSlider()
+            if (c.isFullScreen) c._toggleFullScreen()
+            else if (c.showSubtitleOptions) c._toggleSubtitleOptions()
+            else if (c.showVolumeSlider) c._toggleVolumeSlider()
             else handled = false
             break
         default: handled = false
@@ -50,17 +51,17 @@ Rectangle {
         event.accepted = handled
     }
     function stepSpeed(direction) {
-        const options = screen.speedOptions
-        let index = options.findIndex(o => o.speed === screen.playbackSpeed)
+        const options = screen.controls.speedOptions
+        let index = options.findIndex(o => o.speed === screen.controls.playbackSpeed)
         if (index < 0)
             index = options.findIndex(o => o.speed === 1)
         const next = Math.max(0, Math.min(options.length - 1, index + direction))
-        if (options[next].speed !== screen.playbackSpeed)
-            screen.choosePlaybackSpeed(options[next].speed)
+        if (options[next].speed !== screen.controls.playbackSpeed)
+            screen.controls.choosePlaybackSpeed(options[next].speed)
     }
 
     // Full screen is the window's too; leaving it gives the window back its earlier state.
-    readonly property bool fullScreen: screen.isFullScreen
+    readonly property bool fullScreen: screen.controls.isFullScreen
     property int visibilityBefore: Window.Windowed
     onFullScreenChanged: applyWindowState(fullScreen)
     Component.onDestruction: applyWindowState(false)
@@ -82,7 +83,7 @@ Rectangle {
     Rectangle {
         id: topBar
         objectName: "playerTopBar"
-        visible: !view.screen.isFullScreen
+        visible: !view.screen.controls.isFullScreen
         anchors { top: parent.top; left: parent.left; right: parent.right }
         height: visible ? 56 : 0
         color: "black"

@@ -19,24 +19,24 @@ Rectangle {
     Icon {
         id: icon
         anchors { top: parent.top; topMargin: 12; horizontalCenter: parent.horizontalCenter }
-        name: panel.screen.isMuted ? "volume_off" : "volume_up"
+        name: panel.screen.controls.isMuted ? "volume_off" : "volume_up"
         size: 20
     }
     Slider {
         id: slider
         objectName: "volumeSlider"
-        readonly property real shown: panel.screen.isMuted ? 0 : panel.screen.volume
+        readonly property real shown: panel.screen.controls.isMuted ? 0 : panel.screen.controls.volume
         anchors { top: icon.bottom; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter; topMargin: 4; bottomMargin: 8 }
         orientation: Qt.Vertical
         from: 0
         to: 1
         value: shown
-        onMoved: panel.screen.setVolumeFromSlider(value)
+        onMoved: panel.screen.controls.setVolumeFromSlider(value)
         // Set from outside (assistive technology): the same as a drag, 0 mutes; then follow the screen again.
         onValueChanged: {
             if (Math.abs(value - shown) < 0.0001)
                 return
-            panel.screen.setVolumeFromSlider(value)
+            panel.screen.controls.setVolumeFromSlider(value)
             value = Qt.binding(() => slider.shown)
         }
         Accessible.role: Accessible.Slider

@@ -13,6 +13,8 @@ list(APPEND VANTORA_QML_FILES
 list(APPEND VANTORA_SOURCES
     screens/player/EpgListing.cpp
     screens/player/EpgListing.h
+    screens/player/PlayerControls.cpp
+    screens/player/PlayerControls.h
     screens/player/VideoPlayerScreen.cpp
     screens/player/VideoPlayerScreen.h
 )

@@ -8,7 +8,6 @@
 #include "ui/Navigator.h"
 #include "ui/Openers.h"
 
-#include <QPointer>
 #include <QtDebug>
 
 namespace {
@@ -77,11 +76,11 @@ double SeriesDetailScreen::resumeFraction() const {
 }
 
 QCoro::Task<> SeriesDetailScreen::_fetchSeriesData() {
-    QPointer<SeriesDetailScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     std::exception_ptr failure;
     try {
         const StoredCredentials::Values credentials = co_await StoredCredentials::read();
-        if (!self)
+        if (ticket.stale())
             co_return;
         if (!credentials.userName || !credentials.password)
             throw AppError(QStringLiteral("No saved credentials"));
@@ -89,7 +88,7 @@ QCoro::Task<> SeriesDetailScreen::_fetchSeriesData() {
         const PortalClient portal;
         const HttpResponse response = co_await portal.fetch(
             portal.seriesInfoUrl(*credentials.userName, *credentials.password, m_seriesItem.streamId));
-        if (!self)
+        if (ticket.stale())
             co_return;
         if (response.status != 200)
             throw AppError(QStringLiteral("Failed to load series data"));
@@ -103,7 +102,7 @@ QCoro::Task<> SeriesDetailScreen::_fetchSeriesData() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (ticket.stale())
         co_return;
     m_errorMessage = failureText(failure);
     m_isLoading = false;
@@ -135,23 +134,21 @@ void SeriesDetailScreen::toggleSeason(int row) {
             continue;
         EpisodeListModel* episodes = m_seasons.episodes(other);
         episodes->clearProgress();
-        const quint64 round = ++m_nextRound;
-        m_progressRound[episodes] = round;
+        // One ticket for the whole unfolding: folding and unfolding again starts a newer one.
+        const WorkScope::Ticket round = scope().latestFor(episodes);
         for (int episode = 0; episode < episodes->rowCount(); ++episode)
             lookUpProgress(episodes, episode, round);
     }
 }
 
-QCoro::Task<> SeriesDetailScreen::lookUpProgress(EpisodeListModel* episodes, int row, quint64 round) {
-    QPointer<SeriesDetailScreen> self = this;
+QCoro::Task<> SeriesDetailScreen::lookUpProgress(EpisodeListModel* episodes, int row,
+                                                 WorkScope::Ticket round) {
     const QString id = episodes->episodes()[row].progressId();
     line(QStringLiteral("Checking progress for episode ID: ") + id);
     line(QStringLiteral("No progress found for: ") + id);
     const std::optional<WatchProgress> record = co_await WatchProgressManager::instance().getProgress(id);
-    if (!self)
-        co_return;
-    // The episode models live as long as the page; a later unfolding has started a newer round.
-    if (!record || m_progressRound.value(episodes) != round)
+    // The episode models live as long as the page.
+    if (!record || round.stale())
         co_return;
     line(QStringLiteral("Found progress: ") + fractionText(record->progressPercentage()));
     episodes->setProgress(row, {record->progressPercentage(), qint64(record->position.count())});
@@ -167,12 +164,12 @@ void SeriesDetailScreen::chooseEpisode(int seasonRow, int episodeRow) {
 }
 
 QCoro::Task<> SeriesDetailScreen::openEpisode(SeriesEpisode episode) {
-    QPointer<SeriesDetailScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     // A second tap while the first is being answered would push a second player.
     m_choosing = true;
     const std::optional<WatchProgress> record =
         co_await WatchProgressManager::instance().getProgress(episode.progressId());
-    if (!self)
+    if (ticket.stale())
         co_return;
     m_choosing = false;
     if (record && record->isResumable())

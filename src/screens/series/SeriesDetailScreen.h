@@ -76,7 +76,7 @@ signals:
     void resumeDialogChanged();
 
 private:
-    QCoro::Task<> lookUpProgress(EpisodeListModel* episodes, int row, quint64 round);
+    QCoro::Task<> lookUpProgress(EpisodeListModel* episodes, int row, WorkScope::Ticket round);
     QCoro::Task<> openEpisode(SeriesEpisode episode);
 
     Channel m_seriesItem;
@@ -85,9 +85,6 @@ private:
     std::optional<QString> m_errorMessage;
     QMap<int, bool> m_expandedSeasons;
     SeasonListModel m_seasons;
-    // Each unfolding starts a new round of lookups; answers of an older round are dropped.
-    QMap<EpisodeListModel*, quint64> m_progressRound;
-    quint64 m_nextRound = 0;
     bool m_choosing = false; // a chosen episode's progress is being looked up
     std::optional<SeriesEpisode> m_resumeEpisode;
     qint64 m_resumePositionMs = 0;

@@ -51,21 +51,21 @@ void PlaylistInputScreen::setUsername(const QString& text) {
     if (text == m_username)
         return;
     m_username = text;
-    rebuild();
+    emit usernameChanged();
 }
 
 void PlaylistInputScreen::setPassword(const QString& text) {
     if (text == m_password)
         return;
     m_password = text;
-    rebuild();
+    emit passwordChanged();
 }
 
 void PlaylistInputScreen::setObscurePassword(bool obscure) {
     if (obscure == m_obscurePassword)
         return;
     m_obscurePassword = obscure;
-    rebuild();
+    emit obscurePasswordChanged();
 }
 
 void PlaylistInputScreen::start() {
@@ -76,11 +76,11 @@ void PlaylistInputScreen::startEntrance() {
     if (m_entranceStarted)
         return;
     m_entranceStarted = true;
-    rebuild();
+    emit entranceChanged();
 }
 
 QCoro::Task<> PlaylistInputScreen::_checkAppVersion(bool askService) {
-    QPointer<PlaylistInputScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     line(QStringLiteral("Version Checking Started =======>"));
 
     enum class Outcome { Approve, Offline, Mismatch } outcome = Outcome::Approve;
@@ -109,7 +109,7 @@ QCoro::Task<> PlaylistInputScreen::_checkAppVersion(bool askService) {
                 line(QStringLiteral("⚠️ HTTP Request Timeout!"));
                 throw;
             }
-            if (!self)
+            if (ticket.stale())
                 co_return;
             const QString body = response.text();
             line(QStringLiteral("Response Status Code: %1").arg(response.status));
@@ -123,7 +123,7 @@ QCoro::Task<> PlaylistInputScreen::_checkAppVersion(bool askService) {
                 line(QStringLiteral("✅ Parsed Data: ") + textForm(answer));
                 co_await store.setString(kCachedVersion, body);
                 co_await store.setInt(kVersionTimestamp, Clock::instance().nowMs());
-                if (!self)
+                if (ticket.stale())
                     co_return;
             }
         }
@@ -148,7 +148,7 @@ QCoro::Task<> PlaylistInputScreen::_checkAppVersion(bool askService) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (ticket.stale())
         co_return;
 
     if (failure) {
@@ -164,17 +164,16 @@ QCoro::Task<> PlaylistInputScreen::_checkAppVersion(bool askService) {
 
     switch (outcome) {
     case Outcome::Offline:
-        rebuild();
         _showTechnicalIssuesDialog();
         break;
     case Outcome::Mismatch:
         m_versionApproved = false;
-        rebuild();
+        emit versionChanged();
         _showUpdateDialog(version, downloadLink);
         break;
     case Outcome::Approve:
         m_versionApproved = true;
-        rebuild();
+        emit versionChanged();
         co_await _checkSavedCredentials();
         break;
     }
@@ -183,7 +182,7 @@ QCoro::Task<> PlaylistInputScreen::_checkAppVersion(bool askService) {
 QCoro::Task<> PlaylistInputScreen::_checkSavedCredentials() {
     if (!m_versionApproved)
         co_return;
-    QPointer<PlaylistInputScreen> self = this;
+    const WorkScope::Ticket ticket = scope().ticket();
     bool complete = false;
     StoredCredentials::Values saved;
     try {
@@ -194,40 +193,41 @@ QCoro::Task<> PlaylistInputScreen::_checkSavedCredentials() {
         line(QStringLiteral("Could not read the saved sign-in: ") + failureText(std::current_exception()));
         complete = false;
     }
-    if (!self)
+    if (ticket.stale())
         co_return;
     if (!complete || !saved.userName || !saved.password) {
         m_autoSignInPending = false;
-        rebuild();
+        emit loadStateChanged();
         startEntrance();
         co_return;
     }
     m_username = *saved.userName;
     m_password = *saved.password;
-    rebuild();
+    emit usernameChanged();
+    emit passwordChanged();
     _loadPlaylist();
 }
 
 QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
     if (!m_versionApproved)
         co_return;
-    QPointer<PlaylistInputScreen> self = this;
     const QString user = m_username.trimmed();
     const QString password = m_password.trimmed();
     if (user.isEmpty() || password.isEmpty()) {
         m_errorMessage = QStringLiteral("Please enter both username and password");
         m_isLoading = false;
-        rebuild();
+        emit loadStateChanged();
         co_return;
     }
     m_isLoading = true;
     m_errorMessage.clear();
     m_cancelOffered = false;
-    const quint64 load = ++m_loadNumber;
+    // A later sign-in, or cancelling this one, leaves this load's answers without effect.
+    const WorkScope::Ticket load = scope().latest(kLoadLane);
     // Held by this load too, so it outlives a cancel that drops the member.
     const auto canceller = std::make_shared<RequestCanceller>();
     m_loadCanceller = canceller;
-    rebuild();
+    emit loadStateChanged();
     offerCancelAfterStall(load);
 
     CatalogueRef live, movies, series;
@@ -236,7 +236,7 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
     try {
         const std::optional<QString> notSaved =
             co_await StoredCredentials::save(user, password, PortalClient().playlistUrl(user, password));
-        if (!self || load != m_loadNumber)
+        if (load.stale())
             co_return;
         // Signing in goes on for this session; the user learns that the next start will ask again.
         if (notSaved)
@@ -247,18 +247,18 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
             !store.contains(PrefsHelper::kCachedSeries)) {
             line(QStringLiteral("Loading playlist from server"));
             co_await fetchCatalogues(user, password, live, movies, series, refused, load, canceller.get());
-            if (!self || load != m_loadNumber)
+            if (load.stale())
                 co_return;
         } else {
             line(QStringLiteral("Loading from cache"));
             co_await decodeCachedCatalogues(live, movies, series);
-            if (!self)
+            if (load.stale())
                 co_return;
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || load != m_loadNumber)
+    if (load.stale())
         co_return;
     m_cancelOffered = false;
     m_loadCanceller.reset();
@@ -267,7 +267,7 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
         m_errorMessage = refused ? QStringLiteral("Failed to load playlist data. Check your credentials.")
                                  : QStringLiteral("Error loading playlist: ") + failureText(failure);
         m_isLoading = false;
-        rebuild();
+        emit loadStateChanged();
         // The form must appear with the message, also after a failed automatic sign-in.
         startEntrance();
         co_return;
@@ -277,22 +277,22 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
 
 QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString password, CatalogueRef& live,
                                                    CatalogueRef& movies, CatalogueRef& series, bool& refused,
-                                                   quint64 load, QPointer<RequestCanceller> canceller) {
-    QPointer<PlaylistInputScreen> self = this;
+                                                   WorkScope::Ticket load,
+                                                   QPointer<RequestCanceller> canceller) {
     const PortalClient portal;
     const qint64 limit = ResponseLimit::kCatalogue;
     HttpResponse liveResponse =
         co_await portal.fetch(portal.liveStreamsUrl(user, password), limit, canceller);
-    if (!self || load != m_loadNumber)
+    if (load.stale())
         co_return;
     HttpResponse movieResponse =
         co_await portal.fetch(portal.movieStreamsUrl(user, password), limit, canceller);
-    if (!self || load != m_loadNumber)
+    if (load.stale())
         co_return;
     HttpResponse seriesResponse =
         co_await portal.fetch(portal.seriesListUrl(user, password), limit, canceller);
     // A cancelled load leaves nothing behind: no cache written from its answers.
-    if (!self || load != m_loadNumber)
+    if (load.stale())
         co_return;
     if (liveResponse.status != 200 || movieResponse.status != 200 || seriesResponse.status != 200) {
         refused = true;
@@ -364,18 +364,18 @@ void PlaylistInputScreen::_showUpdateDialog(const QString& version, const QStrin
     m_latestVersion = version;
     m_downloadLink = downloadLink;
     m_updateNoticeOpen = true;
-    rebuild();
+    emit noticesChanged();
 }
 
 void PlaylistInputScreen::_showDownloadDialog(const QString& downloadLink) {
     m_downloadLink = downloadLink;
     m_downloadNoticeOpen = true;
-    rebuild();
+    emit noticesChanged();
 }
 
 void PlaylistInputScreen::_showTechnicalIssuesDialog() {
     m_technicalIssuesNoticeOpen = true;
-    rebuild();
+    emit noticesChanged();
 }
 
 void PlaylistInputScreen::updatePressed() {
@@ -392,38 +392,37 @@ void PlaylistInputScreen::copyDownloadLink() {
 
 void PlaylistInputScreen::closeDownloadNotice() {
     m_downloadNoticeOpen = false;
-    rebuild();
+    emit noticesChanged();
 }
 
 void PlaylistInputScreen::retryVersionCheck() {
     m_technicalIssuesNoticeOpen = false;
-    rebuild();
+    emit noticesChanged();
     _checkAppVersion(true);
 }
 
-QCoro::Task<> PlaylistInputScreen::offerCancelAfterStall(quint64 load) {
-    QPointer<PlaylistInputScreen> self = this;
+QCoro::Task<> PlaylistInputScreen::offerCancelAfterStall(WorkScope::Ticket load) {
     co_await Clock::instance().sleep(kCancelOfferDelay);
-    if (!self || load != m_loadNumber || !m_isLoading)
+    if (load.stale() || !m_isLoading)
         co_return;
     m_cancelOffered = true;
-    rebuild();
+    emit loadStateChanged();
 }
 
 void PlaylistInputScreen::cancelLoading() {
     if (!m_isLoading)
         return;
     line(QStringLiteral("Sign-in cancelled"));
-    ++m_loadNumber;
+    scope().cancel(kLoadLane);
     m_isLoading = false;
     m_cancelOffered = false;
     m_autoSignInPending = false;
     // The load's requests end here: their connections close and their answers are never read. The
-    // load number moved first, so the load's own steps, resumed by the abort, change nothing.
+    // load's tickets went stale first, so its own steps, resumed by the abort, change nothing.
     const std::shared_ptr<RequestCanceller> canceller = std::move(m_loadCanceller);
     if (canceller)
         canceller->cancel();
-    rebuild();
+    emit loadStateChanged();
     startEntrance();
 }
 

@@ -16,24 +16,25 @@ class PlaylistInputScreen : public Screen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
-    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
-    Q_PROPERTY(bool autoSignInPending READ autoSignInPending NOTIFY changed)
-    Q_PROPERTY(bool obscurePassword READ obscurePassword WRITE setObscurePassword NOTIFY changed)
-    Q_PROPERTY(bool versionApproved READ versionApproved NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadStateChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY loadStateChanged)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(bool autoSignInPending READ autoSignInPending NOTIFY loadStateChanged)
+    Q_PROPERTY(
+        bool obscurePassword READ obscurePassword WRITE setObscurePassword NOTIFY obscurePasswordChanged)
+    Q_PROPERTY(bool versionApproved READ versionApproved NOTIFY versionChanged)
     // The form's entrance has been started (it fades and slides in once, and stays).
-    Q_PROPERTY(bool entranceStarted READ entranceStarted NOTIFY changed)
+    Q_PROPERTY(bool entranceStarted READ entranceStarted NOTIFY entranceChanged)
     // Notices of the version check; the download notice opens over the update notice.
-    Q_PROPERTY(bool updateNoticeOpen READ updateNoticeOpen NOTIFY changed)
-    Q_PROPERTY(bool downloadNoticeOpen READ downloadNoticeOpen NOTIFY changed)
-    Q_PROPERTY(bool technicalIssuesNoticeOpen READ technicalIssuesNoticeOpen NOTIFY changed)
-    Q_PROPERTY(QString latestVersion READ latestVersion NOTIFY changed)
-    Q_PROPERTY(QString downloadLink READ downloadLink NOTIFY changed)
+    Q_PROPERTY(bool updateNoticeOpen READ updateNoticeOpen NOTIFY noticesChanged)
+    Q_PROPERTY(bool downloadNoticeOpen READ downloadNoticeOpen NOTIFY noticesChanged)
+    Q_PROPERTY(bool technicalIssuesNoticeOpen READ technicalIssuesNoticeOpen NOTIFY noticesChanged)
+    Q_PROPERTY(QString latestVersion READ latestVersion NOTIFY noticesChanged)
+    Q_PROPERTY(QString downloadLink READ downloadLink NOTIFY noticesChanged)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
     // A load has stalled long enough that the loading card offers to cancel it.
-    Q_PROPERTY(bool cancelOffered READ cancelOffered NOTIFY changed)
+    Q_PROPERTY(bool cancelOffered READ cancelOffered NOTIFY loadStateChanged)
 
 public:
     explicit PlaylistInputScreen(QObject* parent = nullptr);
@@ -83,20 +84,26 @@ public:
     static constexpr std::chrono::milliseconds kCancelOfferDelay{10'000};
 
 signals:
-    void changed();
+    void loadStateChanged(); // isLoading, errorMessage, autoSignInPending, cancelOffered
+    void usernameChanged();
+    void passwordChanged();
+    void obscurePasswordChanged();
+    void versionChanged();
+    void entranceChanged();
+    void noticesChanged(); // the version notices and what they show
 
 private:
-    void rebuild() { emit changed(); }
+    static constexpr QByteArrayView kLoadLane = "sign-in";
     void startEntrance();
     void _showUpdateDialog(const QString& version, const QString& downloadLink);
     void _showDownloadDialog(const QString& downloadLink);
     void _showTechnicalIssuesDialog();
     QCoro::Task<> fetchCatalogues(QString user, QString password, CatalogueRef& live, CatalogueRef& movies,
-                                  CatalogueRef& series, bool& refused, quint64 load,
+                                  CatalogueRef& series, bool& refused, WorkScope::Ticket load,
                                   QPointer<RequestCanceller> canceller);
     static QCoro::Task<> decodeCachedCatalogues(CatalogueRef& live, CatalogueRef& movies,
                                                 CatalogueRef& series);
-    QCoro::Task<> offerCancelAfterStall(quint64 load);
+    QCoro::Task<> offerCancelAfterStall(WorkScope::Ticket load);
 
     bool m_isLoading = false;
     QString m_errorMessage;
@@ -113,7 +120,6 @@ private:
     QString m_downloadLink;
     bool m_cancelOffered = false;
     // Counts loads; a load whose number is no longer current was cancelled and changes nothing.
-    quint64 m_loadNumber = 0;
     // Aborts the requests of the current load when it is cancelled.
     std::shared_ptr<RequestCanceller> m_loadCanceller;
 };

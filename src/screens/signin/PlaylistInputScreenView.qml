@@ -85,7 +85,7 @@ Item {
     }
     Connections {
         target: view.screen
-        function onChanged() { view.startEntrance() }
+        function onEntranceChanged() { view.startEntrance() }
     }
     Component.onCompleted: startEntrance()
 

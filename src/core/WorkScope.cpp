@@ -1,6 +1,6 @@
-#include "ScreenScope.h"
+#include "WorkScope.h"
 
-bool ScreenScope::Ticket::stale() const {
+bool WorkScope::Ticket::stale() const {
     if (!m_state || m_state->ended)
         return true;
     if (m_lane.isEmpty())
@@ -9,34 +9,42 @@ bool ScreenScope::Ticket::stale() const {
     return newest == m_state->latest.end() || newest->second != m_number;
 }
 
-ScreenScope::ScreenScope() : m_state(std::make_shared<State>()) {}
+WorkScope::WorkScope() : m_state(std::make_shared<State>()) {}
 
-ScreenScope::~ScreenScope() {
+WorkScope::~WorkScope() {
     end();
 }
 
-ScreenScope::Ticket ScreenScope::ticket() const {
+WorkScope::Ticket WorkScope::ticket() const {
     Ticket ticket;
     ticket.m_state = m_state;
     return ticket;
 }
 
-ScreenScope::Ticket ScreenScope::latest(QByteArrayView lane) {
-    return inLane(QByteArray("name:").append(lane));
+WorkScope::Ticket WorkScope::latest(QByteArrayView lane) {
+    return inLane(laneKey(lane));
 }
 
-ScreenScope::Ticket ScreenScope::latest(const void* subject) {
+void WorkScope::cancel(QByteArrayView lane) {
+    ++m_state->latest[laneKey(lane)];
+}
+
+QByteArray WorkScope::laneKey(QByteArrayView lane) {
+    return QByteArray("name:").append(lane);
+}
+
+WorkScope::Ticket WorkScope::latestFor(const void* subject) {
     return inLane(QByteArray("object:") + QByteArray::number(reinterpret_cast<quintptr>(subject), 16));
 }
 
 // The key is never empty, which a ticket outside every lane has.
-ScreenScope::Ticket ScreenScope::inLane(QByteArray key) {
+WorkScope::Ticket WorkScope::inLane(QByteArray key) {
     Ticket ticket = this->ticket();
     ticket.m_number = ++m_state->latest[key];
     ticket.m_lane = std::move(key);
     return ticket;
 }
 
-void ScreenScope::end() {
+void WorkScope::end() {
     m_state->ended = true;
 }

@@ -1,4 +1,4 @@
-#include "ui/ScreenScope.h"
+#include "core/WorkScope.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
@@ -17,12 +17,12 @@ namespace {
 // A screen as far as this rule goes: work that waits for an answer and then writes what it brought.
 class Page : public QObject {
 public:
-    ScreenScope scope;
+    WorkScope scope;
     int shown = 0;
 
     // Waits `wait`, then shows the answer unless its ticket has gone stale; `outcome` says which.
     QCoro::Task<> load(std::chrono::milliseconds wait, bool latestWins, std::shared_ptr<QString> outcome) {
-        const ScreenScope::Ticket ticket = latestWins ? scope.latest("load") : scope.ticket();
+        const WorkScope::Ticket ticket = latestWins ? scope.latest("load") : scope.ticket();
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(wait);
@@ -38,11 +38,11 @@ public:
 
 } // namespace
 
-class ScreenScopeTest : public QObject {
+class WorkScopeTest : public QObject {
     Q_OBJECT
 private slots:
     void ticketsGoStaleWhenTheScopeEnds() {
-        ScreenScope scope;
+        WorkScope scope;
         const auto before = scope.ticket();
         const auto laned = scope.latest("reload");
         QVERIFY(!before.stale());
@@ -56,11 +56,11 @@ private slots:
         // Work started after the screen was closed is dropped too.
         QVERIFY(scope.ticket().stale());
         QVERIFY(scope.latest("reload").stale());
-        QVERIFY(ScreenScope::Ticket().stale());
+        QVERIFY(WorkScope::Ticket().stale());
     }
 
     void ticketsOutliveTheirScope() {
-        auto scope = std::make_unique<ScreenScope>();
+        auto scope = std::make_unique<WorkScope>();
         const auto ticket = scope->ticket();
         const auto laned = scope->latest("reload");
         scope.reset();
@@ -69,7 +69,7 @@ private slots:
     }
 
     void theLatestCallOfALaneWins() {
-        ScreenScope scope;
+        WorkScope scope;
         const auto first = scope.latest("reload");
         const auto other = scope.latest("details");
         const auto plain = scope.ticket();
@@ -81,13 +81,19 @@ private slots:
 
         // A lane for each object: each list of episodes has its own latest round.
         const int listA = 0, listB = 0;
-        const auto roundA1 = scope.latest(&listA);
-        const auto roundB = scope.latest(&listB);
-        const auto roundA2 = scope.latest(&listA);
+        const auto roundA1 = scope.latestFor(&listA);
+        const auto roundB = scope.latestFor(&listB);
+        const auto roundA2 = scope.latestFor(&listA);
         QVERIFY(roundA1.stale());
         QVERIFY(!roundA2.stale());
         QVERIFY(!roundB.stale());
         QVERIFY(!second.stale());
+
+        // Cancelling a lane (a timer stopped) stales what it holds, and only that.
+        scope.cancel("reload");
+        QVERIFY(second.stale());
+        QVERIFY(!other.stale());
+        QVERIFY(!scope.latest("reload").stale());
     }
 
     void awaitedWorkDropsItsAnswer_data() {
@@ -138,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ScreenScopeTest)
-#include "tst_screen_scope.moc"
+QTEST_GUILESS_MAIN(WorkScopeTest)
+#include "tst_work_scope.moc"

@@ -6,9 +6,11 @@
 #include <map>
 #include <memory>
 
-// Work a screen starts that goes on after a co_await (an answer from the portal, the database, a timer)
-// may come back to a screen that has been closed, or find that a newer call of the same work has begun.
-// Such work takes a ticket before it waits, and drops what it brought when the ticket has gone stale:
+// Work an object starts that goes on after a co_await (an answer from the portal, the database, a timer)
+// may come back to an object that has been closed or deleted, or find that a newer call of the same work
+// has begun. Every screen owns a scope (Screen::scope()), ended when the screen leaves the stack; an object
+// a screen uses for such work owns one too. The work takes a ticket before it waits, and drops what it
+// brought when the ticket has gone stale:
 //
 //     const auto ticket = scope().ticket();           // stale once the screen is closed or deleted
 //     const auto ticket = scope().latest("reload");   // ... or once a newer "reload" has begun
@@ -16,8 +18,8 @@
 //     if (ticket.stale())
 //         co_return;
 //
-// A ticket holds no pointer to the screen, so it may be asked after the screen has been deleted.
-class ScreenScope {
+// A ticket holds no pointer to its owner, so it may be asked after the owner has been deleted.
+class WorkScope {
     struct State {
         bool ended = false;
         std::map<QByteArray, quint64> latest; // lane -> number of its newest ticket
@@ -29,30 +31,33 @@ public:
         bool stale() const;
 
     private:
-        friend class ScreenScope;
+        friend class WorkScope;
         std::shared_ptr<const State> m_state;
         QByteArray m_lane; // empty: the ticket is not in a lane
         quint64 m_number = 0;
     };
 
-    ScreenScope();
-    ~ScreenScope();
-    ScreenScope(const ScreenScope&) = delete;
-    ScreenScope& operator=(const ScreenScope&) = delete;
+    WorkScope();
+    ~WorkScope();
+    WorkScope(const WorkScope&) = delete;
+    WorkScope& operator=(const WorkScope&) = delete;
 
     // Stale once the scope has ended.
     Ticket ticket() const;
     // Stale once the scope has ended or a newer ticket of the same lane has been taken: the latest call wins.
     Ticket latest(QByteArrayView lane);
     // A lane of its own for each object, e.g. one for each list of episodes on a page.
-    Ticket latest(const void* subject);
+    Ticket latestFor(const void* subject);
+    // The tickets of the lane taken so far go stale, as if a newer one had been taken (a timer stopped).
+    void cancel(QByteArrayView lane);
 
-    // Every ticket goes stale, those taken later too. The screen's scope ends when it is closed or deleted.
+    // Every ticket goes stale, those taken later too. A scope also ends when it is deleted.
     void end();
     bool ended() const { return m_state->ended; }
 
 private:
     Ticket inLane(QByteArray key);
+    static QByteArray laneKey(QByteArrayView lane);
 
     std::shared_ptr<State> m_state;
 };
