@@ -2,6 +2,8 @@
 list(APPEND VANTORA_SOURCES
     services/CatalogueDecoder.cpp
     services/CatalogueDecoder.h
+    services/CatalogueLoader.cpp
+    services/CatalogueLoader.h
     services/GuideAnswer.cpp
     services/GuideAnswer.h
     services/HttpClient.cpp

@@ -7,7 +7,7 @@
 #include "core/Logging.h"
 #include "core/PrefsHelper.h"
 #include "core/StoredCredentials.h"
-#include "services/CatalogueDecoder.h"
+#include "services/CatalogueLoader.h"
 #include "services/HttpClient.h"
 #include "services/PortalClient.h"
 #include "ui/AppControl.h"
@@ -230,8 +230,7 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
     emit loadStateChanged();
     offerCancelAfterStall(load);
 
-    CatalogueRef live, movies, series;
-    bool refused = false;
+    CatalogueLoader::Catalogues catalogues;
     std::exception_ptr failure;
     try {
         const std::optional<QString> notSaved =
@@ -246,12 +245,12 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
         if (!store.contains(PrefsHelper::kCachedChannels) || !store.contains(PrefsHelper::kCachedMovies) ||
             !store.contains(PrefsHelper::kCachedSeries)) {
             line(QStringLiteral("Loading playlist from server"));
-            co_await fetchCatalogues(user, password, live, movies, series, refused, load, canceller.get());
+            catalogues = co_await CatalogueLoader::fetch(user, password, load, canceller.get());
             if (load.stale())
                 co_return;
         } else {
             line(QStringLiteral("Loading from cache"));
-            co_await decodeCachedCatalogues(live, movies, series);
+            catalogues = co_await CatalogueLoader::decodeCached();
             if (load.stale())
                 co_return;
         }
@@ -263,101 +262,17 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
     m_cancelOffered = false;
     m_loadCanceller.reset();
 
-    if (refused || failure) {
-        m_errorMessage = refused ? QStringLiteral("Failed to load playlist data. Check your credentials.")
-                                 : QStringLiteral("Error loading playlist: ") + failureText(failure);
+    if (catalogues.refused || failure) {
+        m_errorMessage = catalogues.refused
+                             ? QStringLiteral("Failed to load playlist data. Check your credentials.")
+                             : QStringLiteral("Error loading playlist: ") + failureText(failure);
         m_isLoading = false;
         emit loadStateChanged();
         // The form must appear with the message, also after a failed automatic sign-in.
         startEntrance();
         co_return;
     }
-    Openers::replaceAllWithHome(live, movies, series);
-}
-
-QCoro::Task<> PlaylistInputScreen::fetchCatalogues(QString user, QString password, CatalogueRef& live,
-                                                   CatalogueRef& movies, CatalogueRef& series, bool& refused,
-                                                   WorkScope::Ticket load,
-                                                   QPointer<RequestCanceller> canceller) {
-    const PortalClient portal;
-    const qint64 limit = ResponseLimit::kCatalogue;
-    HttpResponse liveResponse =
-        co_await portal.fetch(portal.liveStreamsUrl(user, password), limit, canceller);
-    if (load.stale())
-        co_return;
-    HttpResponse movieResponse =
-        co_await portal.fetch(portal.movieStreamsUrl(user, password), limit, canceller);
-    if (load.stale())
-        co_return;
-    HttpResponse seriesResponse =
-        co_await portal.fetch(portal.seriesListUrl(user, password), limit, canceller);
-    // A cancelled load leaves nothing behind: no cache written from its answers.
-    if (load.stale())
-        co_return;
-    if (liveResponse.status != 200 || movieResponse.status != 200 || seriesResponse.status != 200) {
-        refused = true;
-        co_return;
-    }
-    QByteArray liveText = liveResponse.utf8();
-    QByteArray movieText = movieResponse.utf8();
-    QByteArray seriesText = seriesResponse.utf8();
-    // From here on only the texts hold the bodies (tens of megabytes each), so each goes once written.
-    for (HttpResponse* response : {&liveResponse, &movieResponse, &seriesResponse})
-        response->body = QByteArray();
-    for (const QByteArray* text : {&liveText, &movieText, &seriesText}) {
-        if (PortalClient::isNotSignedInAnswer(*text)) {
-            refused = true;
-            co_return;
-        }
-    }
-    // Stored first, each body let go of as soon as it is written, and then decoded from the store the
-    // way a start from the cache decodes them: the bodies and the catalogues built from them are never
-    // held together (with three bodies of tens of megabytes, that was the peak of a sign-in).
-    PrefsStore& store = PrefsHelper::instance();
-    co_await store.setUtf8(PrefsHelper::kCachedChannels, std::exchange(liveText, {}));
-    co_await store.setUtf8(PrefsHelper::kCachedMovies, std::exchange(movieText, {}));
-    co_await store.setUtf8(PrefsHelper::kCachedSeries, std::exchange(seriesText, {}));
-    std::exception_ptr failure;
-    try {
-        co_await decodeCachedCatalogues(live, movies, series);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return;
-    // An answer that is not a catalogue does not stay in the cache, where it would fail every later
-    // sign-in until the catalogue refresh: the next sign-in asks the portal again.
-    for (const QString& key : PrefsHelper::kCatalogueCacheKeys) {
-        try {
-            co_await store.remove(key);
-        } catch (const StoreError& e) {
-            qWarning().noquote() << e.message();
-        }
-    }
-    std::rethrow_exception(failure);
-}
-
-// The three cached bodies, one at a time, each decoded on the store's thread as it is read from the
-// file: no copy of a whole body is held in memory.
-QCoro::Task<> PlaylistInputScreen::decodeCachedCatalogues(CatalogueRef& live, CatalogueRef& movies,
-                                                          CatalogueRef& series) {
-    PrefsStore& store = PrefsHelper::instance();
-    const auto decoder = std::make_shared<CatalogueDecoder>();
-    const auto cached = [&store, decoder](CatalogueKind kind, QString key) -> QCoro::Task<CatalogueRef> {
-        auto catalogue = std::make_shared<CatalogueRef>();
-        // Named, not a temporary of the co_await expression: GCC 12 may destroy those twice.
-        PrefsStore::PiecewiseReader decode = [=](std::optional<size_t> size,
-                                                 const PrefsStore::PieceSource& source) {
-            if (!size)
-                throw StoreError(QStringLiteral("The cached \"%1\" has gone").arg(key));
-            *catalogue = decoder->decode(kind, *size, source);
-        };
-        co_await store.readInPieces(key, std::move(decode));
-        co_return *catalogue;
-    };
-    live = co_await cached(CatalogueKind::Live, PrefsHelper::kCachedChannels);
-    movies = co_await cached(CatalogueKind::Movie, PrefsHelper::kCachedMovies);
-    series = co_await cached(CatalogueKind::Series, PrefsHelper::kCachedSeries);
+    Openers::replaceAllWithHome(catalogues.live, catalogues.movies, catalogues.series);
 }
 
 void PlaylistInputScreen::_showUpdateDialog(const QString& version, const QString& downloadLink) {

@@ -98,11 +98,6 @@ private:
     void _showUpdateDialog(const QString& version, const QString& downloadLink);
     void _showDownloadDialog(const QString& downloadLink);
     void _showTechnicalIssuesDialog();
-    QCoro::Task<> fetchCatalogues(QString user, QString password, CatalogueRef& live, CatalogueRef& movies,
-                                  CatalogueRef& series, bool& refused, WorkScope::Ticket load,
-                                  QPointer<RequestCanceller> canceller);
-    static QCoro::Task<> decodeCachedCatalogues(CatalogueRef& live, CatalogueRef& movies,
-                                                CatalogueRef& series);
     QCoro::Task<> offerCancelAfterStall(WorkScope::Ticket load);
 
     bool m_isLoading = false;
