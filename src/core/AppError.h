@@ -45,6 +45,12 @@ public:
     QString text() const override { return QStringLiteral("FormatException: ") + message(); }
 };
 
+// The portal did not accept the account: an answer other than 200, or one that says it is not signed in.
+class CredentialsRefused : public AppError {
+public:
+    using AppError::AppError;
+};
+
 // The preferences store could not be opened, read or written.
 class StoreError : public AppError {
 public:

@@ -26,10 +26,11 @@ QCoro::Task<CatalogueLoader::Catalogues> CatalogueLoader::fetch(QString user, QS
     // A cancelled load leaves nothing behind: no cache written from its answers.
     if (load.stale())
         co_return result;
-    if (liveResponse.status != 200 || movieResponse.status != 200 || seriesResponse.status != 200) {
-        result.refused = true;
-        co_return result;
-    }
+    if (liveResponse.status != 200 || movieResponse.status != 200 || seriesResponse.status != 200)
+        throw CredentialsRefused(QStringLiteral("The portal answered %1, %2 and %3")
+                                     .arg(liveResponse.status)
+                                     .arg(movieResponse.status)
+                                     .arg(seriesResponse.status));
     QByteArray liveText = liveResponse.utf8();
     QByteArray movieText = movieResponse.utf8();
     QByteArray seriesText = seriesResponse.utf8();
@@ -37,10 +38,8 @@ QCoro::Task<CatalogueLoader::Catalogues> CatalogueLoader::fetch(QString user, QS
     for (HttpResponse* response : {&liveResponse, &movieResponse, &seriesResponse})
         response->body = QByteArray();
     for (const QByteArray* text : {&liveText, &movieText, &seriesText}) {
-        if (PortalClient::isNotSignedInAnswer(*text)) {
-            result.refused = true;
-            co_return result;
-        }
+        if (PortalClient::isNotSignedInAnswer(*text))
+            throw CredentialsRefused(QStringLiteral("The portal says the account is not signed in"));
     }
     // Stored first, each body let go of as soon as it is written, and then decoded from the store the
     // way a start from the cache decodes them: the bodies and the catalogues built from them are never

@@ -14,13 +14,13 @@ namespace CatalogueLoader {
 
 struct Catalogues {
     CatalogueRef live, movies, series;
-    bool refused = false; // the portal did not accept the account: no catalogues
 };
 
 // Asks the portal for the three lists. Once all three have answered they are stored, each let go of as
 // soon as it is written, and decoded from the store. A load whose ticket has gone stale (cancelled, or
-// superseded by a newer sign-in) stops and stores nothing; its result is empty. A cached answer that
-// cannot be decoded is removed from the cache again, and the decoding error thrown.
+// superseded by a newer sign-in) stops and stores nothing; its result is empty. Throws CredentialsRefused
+// when the portal does not accept the account (nothing stored), and the decoding error when an answer is
+// not a catalogue (removed from the cache again).
 QCoro::Task<Catalogues> fetch(QString user, QString password, WorkScope::Ticket load,
                               QPointer<RequestCanceller> canceller);
 

@@ -231,6 +231,7 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
     offerCancelAfterStall(load);
 
     CatalogueLoader::Catalogues catalogues;
+    bool refused = false;
     std::exception_ptr failure;
     try {
         const std::optional<QString> notSaved =
@@ -254,6 +255,8 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
             if (load.stale())
                 co_return;
         }
+    } catch (const CredentialsRefused&) {
+        refused = true;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -262,10 +265,9 @@ QCoro::Task<> PlaylistInputScreen::_loadPlaylist() {
     m_cancelOffered = false;
     m_loadCanceller.reset();
 
-    if (catalogues.refused || failure) {
-        m_errorMessage = catalogues.refused
-                             ? QStringLiteral("Failed to load playlist data. Check your credentials.")
-                             : QStringLiteral("Error loading playlist: ") + failureText(failure);
+    if (refused || failure) {
+        m_errorMessage = refused ? QStringLiteral("Failed to load playlist data. Check your credentials.")
+                                 : QStringLiteral("Error loading playlist: ") + failureText(failure);
         m_isLoading = false;
         emit loadStateChanged();
         // The form must appear with the message, also after a failed automatic sign-in.
