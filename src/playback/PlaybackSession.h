@@ -31,7 +31,6 @@ public:
     bool keepsScreenAwake() const { return m_screenAwake.isEnabled(); }
 
     void end();
-    bool ended() const { return m_ended; }
 
 signals:
     void playerChanged();
